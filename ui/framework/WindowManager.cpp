@@ -419,8 +419,10 @@ void CWindowManager::FocusNext(bool forward) {
 void CWindowManager::Invalidate(const Rect& rc) {
   const Rect clipped = rc.Intersect({0, 0, clientSize_.cx, clientSize_.cy});
   if (clipped.IsEmpty()) return;
+  const bool wasClean = cairo_region_is_empty(dirty_);
   const cairo_rectangle_int_t r = ToCairo(clipped);
   cairo_region_union_rectangle(dirty_, &r);
+  if (wasClean && host_) host_->RequestPaint();
 }
 
 void CWindowManager::InvalidateAll() { Invalidate({0, 0, clientSize_.cx, clientSize_.cy}); }

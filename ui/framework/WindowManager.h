@@ -24,6 +24,7 @@
 #include "ui/framework/Image.h"
 #include "ui/framework/Notify.h"
 #include "ui/framework/SkinResources.h"
+#include "ui/framework/WindowHost.h"
 
 namespace SkinUI {
 
@@ -50,6 +51,10 @@ class CWindowManager {
   ~CWindowManager();
   CWindowManager(const CWindowManager&) = delete;
   CWindowManager& operator=(const CWindowManager&) = delete;
+
+  // The native window this manager serves, or none (off-screen).
+  void SetWindowHost(IWindowHost* host) { host_ = host; }
+  IWindowHost* GetWindowHost() const { return host_; }
 
   // Resources: the process-wide source unless another one is given.
   void SetResources(CSkinResources* resources) { resources_ = resources ? resources : &CSkinResources::Process(); }
@@ -172,6 +177,7 @@ class CWindowManager {
   static std::uint64_t Now();
 
   CSkinResources* resources_;
+  IWindowHost* host_ = nullptr;
   std::wstring instancePath_;
   std::unique_ptr<CControlUI> root_;
   std::unordered_map<std::wstring, CControlUI*> names_;
