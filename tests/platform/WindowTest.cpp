@@ -7,6 +7,8 @@
 
 #include <cairo.h>
 
+#include <thread>
+
 #include "tests/support/TestDisplay.h"
 #include "tests/support/UiLoop.h"
 
@@ -159,6 +161,122 @@ TEST_F(WindowTest, TheCaptionDragsTheWindowWithAndWithoutAWindowManager) {
     ShutdownUi();
     display_.reset();
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A shadow image: a dark frame 10 pixels wide around a hole the window's size.
+cairo_surface_t* ShadowImage(int width, int height) {
+  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width + 20, height + 20);
+  cairo_t* cr = cairo_create(s);
+  cairo_set_source_rgba(cr, 0, 0, 0.5, 1.0);
+  cairo_paint(cr);
+  cairo_destroy(cr);
+  return s;
+}
+
+TEST_F(WindowTest, TheShadowShowsOnlyWhileACompositorRunsAndTakesNoClicks) {
+  Open({.windowManager = true});
+  ColourWindow w;
+  Make(w);
+  MoveWindow(w.id, 200, 200);
+  cairo_surface_t* shadow = ShadowImage(200, 100);
+  SetWindowShadow(w.id, shadow, -10, -10);
+  ShowWindow(w.id, ShowCommand::Show);
+  ASSERT_TRUE(Shows(250, 250, 0xCC2233));
+  // No compositor: nothing around the window, not even a dark box.
+  EXPECT_EQ(display_->Grab(195, 195, 1, 1).At(0, 0), 0x000000u);
+  EXPECT_FALSE(IsCompositing());
+
+  ASSERT_TRUE(display_->StartCompositor());
+  ASSERT_TRUE(PumpUntil([&] { return IsCompositing() && w.Count(WM_DWMCOMPOSITIONCHANGED) == 1; }));
+  ASSERT_TRUE(Shows(195, 195, 0x000080));
+  EXPECT_EQ(GetWindowRect(w.id), (Rect{200, 200, 400, 300}));
+  ASSERT_TRUE(Shows(250, 250, 0xCC2233));
+  // A click on the shadow goes past the window.
+  display_->Click(195, 250);
+  display_->Click(205, 250);
+  ASSERT_TRUE(PumpUntil([&] { return w.Count(WM_LBUTTONUP) == 1; }));
+  EXPECT_EQ(LowWord(w.Last(WM_LBUTTONDOWN)->lParam), 5);
+
+  ASSERT_TRUE(display_->StopCompositor());
+  ASSERT_TRUE(PumpUntil([&] { return !IsCompositing() && w.Count(WM_DWMCOMPOSITIONCHANGED) == 2; }));
+  ASSERT_TRUE(Shows(195, 195, 0x000000));
+  ASSERT_TRUE(Shows(250, 250, 0xCC2233));
+  cairo_surface_destroy(shadow);
+  DestroyNativeWindow(w.id);
+}
+
+TEST_F(WindowTest, TheRegionCutsTheWindowsCorners) {
+  Open();
+  ColourWindow w;
+  Make(w);
+  MoveWindow(w.id, 0, 0);
+  std::vector<RegionSpan> rows(100, RegionSpan{0, 200});
+  rows[0] = {3, 197};
+  SetWindowRegion(w.id, rows);
+  ShowWindow(w.id, ShowCommand::Show);
+  ASSERT_TRUE(Shows(100, 50, 0xCC2233));
+  EXPECT_EQ(display_->Grab(1, 0, 1, 1).At(0, 0), 0x000000u);
+  EXPECT_EQ(display_->Grab(3, 0, 1, 1).At(0, 0), 0xCC2233u);
+  EXPECT_EQ(display_->Grab(1, 1, 1, 1).At(0, 0), 0xCC2233u);
+  DestroyNativeWindow(w.id);
+}
+
+TEST_F(WindowTest, TheClipboardCarriesTextBothWays) {
+  Open();
+  ColourWindow w;
+  Make(w);
+  ShowWindow(w.id, ShowCommand::Show);
+  ASSERT_TRUE(PumpUntil([&] { return IsWindowVisible(w.id); }));
+
+  // We offer: another client asks and gets UTF-8.
+  SetClipboardText(L"/opt/安装 目录");
+  Display* other = XOpenDisplay(display_->Name().c_str());
+  const Window requestor = XCreateSimpleWindow(other, DefaultRootWindow(other), 0, 0, 1, 1, 0, 0, 0);
+  const Atom clipboard = XInternAtom(other, "CLIPBOARD", False), utf8 = XInternAtom(other, "UTF8_STRING", False);
+  const Atom into = XInternAtom(other, "PROBE", False);
+  XConvertSelection(other, clipboard, utf8, into, requestor, CurrentTime);
+  XFlush(other);
+  XEvent answer;
+  ASSERT_TRUE(PumpUntil([&] { return XCheckTypedWindowEvent(other, requestor, SelectionNotify, &answer); }));
+  ASSERT_EQ(answer.xselection.property, into);
+  EXPECT_EQ(display_->StringProperty(requestor, "PROBE"), "/opt/安装 目录");
+
+  // Another client offers: we read it while it answers on its own thread.
+  std::thread owner([&] {
+    Display* d = XOpenDisplay(display_->Name().c_str());
+    const Window win = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 1, 1, 0, 0, 0);
+    XSetSelectionOwner(d, XInternAtom(d, "CLIPBOARD", False), win, CurrentTime);
+    XSync(d, False);
+    XEvent e;
+    XNextEvent(d, &e);  // the request
+    if (e.type == SelectionRequest) {
+      const std::string text = "粘贴 text";
+      XChangeProperty(d, e.xselectionrequest.requestor, e.xselectionrequest.property,
+                      XInternAtom(d, "UTF8_STRING", False), 8, PropModeReplace,
+                      reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size()));
+      XEvent reply{};
+      reply.xselection.type = SelectionNotify;
+      reply.xselection.requestor = e.xselectionrequest.requestor;
+      reply.xselection.selection = e.xselectionrequest.selection;
+      reply.xselection.target = e.xselectionrequest.target;
+      reply.xselection.property = e.xselectionrequest.property;
+      XSendEvent(d, e.xselectionrequest.requestor, False, 0, &reply);
+      XSync(d, False);
+    }
+    XCloseDisplay(d);
+  });
+  std::wstring text;
+  ASSERT_TRUE(PumpUntil([&] {
+    text = GetClipboardText();
+    return text == L"粘贴 text";
+  }));
+  owner.join();
+  XCloseDisplay(other);
+  DestroyNativeWindow(w.id);
 }
 
 }  // namespace
