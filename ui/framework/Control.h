@@ -129,6 +129,7 @@ class CControlUI {
   void Notify(const wchar_t* type, std::uintptr_t wParam = 0, std::intptr_t lParam = 0);
 
  private:
+  friend class CInputRouter;
   friend class CWindowManager;
   void SetFocusedState(bool focused) { focused_ = focused; }
 

@@ -1,18 +1,17 @@
 // The per-window manager, without the native window: it owns the control
 // tree, the name table, fonts, the image cache, default attribute lists,
-// window attributes, notification receivers and queue, timers, mouse and
-// keyboard state and the dirty region. The native window feeds input and
-// timer expiries in and presents what Paint draws.
+// window attributes, notification receivers and the dirty region, and
+// delegates the notification queue, the timer table and the input routing to
+// their own classes. The native window feeds input and timer expiries in and
+// presents what Paint draws.
 #pragma once
 
 #include <cairo.h>
 
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -22,28 +21,14 @@
 #include "ui/framework/Control.h"
 #include "ui/framework/Font.h"
 #include "ui/framework/Image.h"
+#include "ui/framework/InputRouter.h"
 #include "ui/framework/Notify.h"
+#include "ui/framework/NotifyQueue.h"
 #include "ui/framework/SkinResources.h"
+#include "ui/framework/TimerTable.h"
 #include "ui/framework/WindowHost.h"
 
 namespace SkinUI {
-
-// The native side of timers: the window starts and stops one native timer
-// per (control, id) pair and calls CWindowManager::OnNativeTimer when it fires.
-class ITimerHost {
- public:
-  virtual ~ITimerHost() = default;
-  virtual void StartNativeTimer(unsigned nativeId, unsigned elapseMs) = 0;
-  virtual void StopNativeTimer(unsigned nativeId) = 0;
-};
-
-struct TimerRecord {
-  CControlUI* sender;
-  unsigned id;        // the control's own timer id
-  unsigned nativeId;  // 1..255, unique among running timers
-  unsigned elapse;    // period in ms
-  bool killed;
-};
 
 class CWindowManager {
  public:
@@ -122,11 +107,11 @@ class CWindowManager {
 
   // Timers per (control, id). Setting a running pair keeps its period; a
   // killed pair starts again with the new period.
-  void SetTimerHost(ITimerHost* host) { timerHost_ = host; }
+  void SetTimerHost(ITimerHost* host) { timers_.SetHost(host); }
   bool SetTimer(CControlUI* control, unsigned id, unsigned elapseMs);
   bool KillTimer(CControlUI* control, unsigned id);
   void KillTimers(CControlUI* control);
-  const std::vector<TimerRecord>& GetTimers() const { return timers_; }
+  const std::vector<TimerRecord>& GetTimers() const { return timers_.Records(); }
   const TimerRecord* FindTimer(const CControlUI* control, unsigned id) const;
   // The native timer fired: the owning control gets a Timer event, which
   // sends "timer". False for an unknown or killed timer.
@@ -139,10 +124,10 @@ class CWindowManager {
   void OnButtonUp(Point pt);
   void OnKeyDown(unsigned key);
   void OnChar(wchar_t ch);
-  Point GetMousePos() const { return mouse_; }
-  CControlUI* GetHot() const { return hover_; }
-  CControlUI* GetCaptured() const { return captured_; }
-  CControlUI* GetFocus() const { return focus_; }
+  Point GetMousePos() const { return input_.MousePos(); }
+  CControlUI* GetHot() const { return input_.Hot(); }
+  CControlUI* GetCaptured() const { return input_.Captured(); }
+  CControlUI* GetFocus() const { return input_.Focus(); }
   void SetFocus(CControlUI* control);
   // Moves the focus to the next (or previous) focusable control in tree order.
   void FocusNext(bool forward = true);
@@ -170,11 +155,11 @@ class CWindowManager {
   void ReapControl(CControlUI* control);
   void ControlHidden(CControlUI* control);
 
+  // Milliseconds since system start, the clock of events and notifications.
+  static std::uint64_t Now();
+
  private:
   void Deliver(NotifyMsg& msg);
-  void SendEvent(CControlUI* control, EventType type, std::uintptr_t wParam = 0);
-  void SetWindowAttributeKnown(std::wstring_view name, std::wstring_view value, bool& known);
-  static std::uint64_t Now();
 
   CSkinResources* resources_;
   IWindowHost* host_ = nullptr;
@@ -197,18 +182,9 @@ class CWindowManager {
   std::map<std::wstring, std::wstring, std::less<>> defaultAttributes_;
 
   std::vector<INotifyUI*> notifiers_;
-  mutable std::mutex queueMutex_;
-  std::deque<NotifyMsg> queue_;
-  std::function<void()> wakeup_;
-
-  ITimerHost* timerHost_ = nullptr;
-  std::vector<TimerRecord> timers_;
-  unsigned timerCounter_ = 0;
-
-  Point mouse_;
-  CControlUI* hover_ = nullptr;
-  CControlUI* captured_ = nullptr;
-  CControlUI* focus_ = nullptr;
+  CNotifyQueue queue_;
+  CTimerTable timers_;
+  CInputRouter input_{*this};
 
   cairo_region_t* dirty_;
   bool needUpdate_ = false;
