@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <condition_variable>
+#include <map>
+#include <mutex>
 #include <thread>
 
 #include "platform/Text.h"
@@ -158,6 +162,71 @@ TEST_F(WindowManagerTest, QueuedNotificationsWaitForTheLoop) {
   EXPECT_EQ(wakeups, 2);
   EXPECT_EQ(manager_.DrainNotifications(), 1u);
   EXPECT_EQ(recorder_.Take(), (std::vector<std::string>{"checknet:root:5:0"}));
+}
+
+// Workers queue while the UI thread moves the pointer and drains only when
+// woken, as the window's loop does: every record arrives once, in each
+// worker's order, stamped with a pointer position the UI thread really set,
+// and no wake-up is lost (a lost one leaves records waiting forever).
+TEST_F(WindowManagerTest, WorkersQueueWhileTheLoopMovesThePointerAndDrains) {
+  constexpr int kWorkers = 6, kEach = 300;
+  std::mutex m;
+  std::condition_variable cv;
+  bool woken = false;
+  std::atomic<int> wakeups{0};
+  manager_.SetAsyncWakeup([&] {
+    ++wakeups;
+    {
+      std::lock_guard lock(m);
+      woken = true;
+    }
+    cv.notify_one();
+  });
+  struct Collector : INotifyUI {
+    void Notify(NotifyMsg& msg) override {
+      if (msg.type == L"worker") got.push_back(msg);
+    }
+    std::vector<NotifyMsg> got;
+  } collector;
+  manager_.AddNotifier(&collector);
+
+  CControlUI* root = Find(L"root");
+  std::atomic<bool> go{false};
+  std::vector<std::thread> workers;
+  for (int w = 0; w < kWorkers; ++w) {
+    workers.emplace_back([&, w] {
+      while (!go) std::this_thread::yield();
+      for (int i = 0; i < kEach; ++i) manager_.SendNotify(root, L"worker", w * kEach + i, w, true);
+    });
+  }
+  const Point points[] = {{3, 4}, {70, 90}};
+  go = true;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  std::size_t delivered = 0;
+  for (int turn = 0; delivered < std::size_t{kWorkers * kEach}; ++turn) {
+    ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "records left undelivered: a wake-up was lost";
+    manager_.OnMouseMove(points[turn % 2]);
+    std::unique_lock lock(m);
+    if (!cv.wait_until(lock, std::chrono::steady_clock::now() + std::chrono::milliseconds(1), [&] { return woken; }))
+      continue;
+    woken = false;
+    lock.unlock();
+    delivered += manager_.DrainNotifications();
+  }
+  for (std::thread& t : workers) t.join();
+  manager_.RemoveNotifier(&collector);
+
+  ASSERT_EQ(collector.got.size(), std::size_t{kWorkers * kEach});
+  EXPECT_LE(wakeups.load(), kWorkers * kEach);
+  std::map<std::intptr_t, std::uintptr_t> next;
+  std::map<std::intptr_t, std::uint64_t> lastStamp;
+  for (const NotifyMsg& msg : collector.got) {
+    EXPECT_EQ(msg.wParam, msg.lParam * kEach + next[msg.lParam]++) << "a worker's records keep their order";
+    EXPECT_GE(msg.timestamp, lastStamp[msg.lParam]);
+    lastStamp[msg.lParam] = msg.timestamp;
+    EXPECT_TRUE(msg.mouse == points[0] || msg.mouse == points[1] || msg.mouse == Point{})
+        << msg.mouse.x << "," << msg.mouse.y;
+  }
 }
 
 TEST_F(WindowManagerTest, TimersPerControlAndId) {

@@ -12,12 +12,12 @@ void CInputRouter::Reset() { hover_ = captured_ = focus_ = nullptr; }
 
 void CInputRouter::SendEvent(CControlUI* control, EventType type, std::uintptr_t wParam) {
   if (control == nullptr) return;
-  TEventUI event{type, mouse_, CWindowManager::Now(), wParam, 0};
+  TEventUI event{type, MousePos(), CWindowManager::Now(), wParam, 0};
   control->Event(event);
 }
 
 void CInputRouter::OnMouseMove(Point pt) {
-  mouse_ = pt;
+  mouse_.store(pt, std::memory_order_relaxed);
   CControlUI* now = manager_.FindControl(pt);
   if (now != hover_) {
     CControlUI* old = hover_;
@@ -48,7 +48,7 @@ void CInputRouter::OnButtonDown(Point pt) {
 }
 
 void CInputRouter::OnButtonUp(Point pt) {
-  mouse_ = pt;
+  mouse_.store(pt, std::memory_order_relaxed);
   CControlUI* target = captured_;
   captured_ = nullptr;
   SendEvent(target, EventType::ButtonUp);

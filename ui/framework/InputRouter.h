@@ -3,6 +3,7 @@
 // with the keyboard focus, and the events each of them gets.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "ui/framework/Event.h"
@@ -27,7 +28,8 @@ class CInputRouter {
   void OnKeyDown(unsigned key);
   void OnChar(wchar_t ch);
 
-  Point MousePos() const { return mouse_; }
+  // The last pointer position; any thread may read it (queued notifications carry it).
+  Point MousePos() const { return mouse_.load(std::memory_order_relaxed); }
   CControlUI* Hot() const { return hover_; }
   CControlUI* Captured() const { return captured_; }
   CControlUI* Focus() const { return focus_; }
@@ -43,7 +45,7 @@ class CInputRouter {
 
  private:
   CWindowManager& manager_;
-  Point mouse_;
+  std::atomic<Point> mouse_;
   CControlUI* hover_ = nullptr;
   CControlUI* captured_ = nullptr;
   CControlUI* focus_ = nullptr;

@@ -4,10 +4,13 @@
 
 namespace SkinUI {
 
-void CNotifyQueue::SetWakeup(std::function<void()> wakeup) { wakeup_ = std::move(wakeup); }
+void CNotifyQueue::SetWakeup(std::function<void()> wakeup) {
+  std::lock_guard lock(mutex_);
+  wakeup_ = std::move(wakeup);
+}
 
 void CNotifyQueue::Push(const NotifyMsg& msg, bool enableRepeat) {
-  bool first;
+  std::function<void()> wakeup;
   {
     std::lock_guard lock(mutex_);
     if (!enableRepeat) {
@@ -18,10 +21,10 @@ void CNotifyQueue::Push(const NotifyMsg& msg, bool enableRepeat) {
         }
       }
     }
-    first = queue_.empty();
+    if (queue_.empty()) wakeup = wakeup_;
     queue_.push_back(msg);
   }
-  if (first && wakeup_) wakeup_();
+  if (wakeup) wakeup();
 }
 
 bool CNotifyQueue::Pop(NotifyMsg& out) {

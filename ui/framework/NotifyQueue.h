@@ -1,5 +1,6 @@
 // The queue of asynchronous notifications: records wait here until the
-// window's loop delivers them on the UI thread.
+// window's loop delivers them on the UI thread. Push may be called from any
+// thread; everything else belongs to the UI thread.
 #pragma once
 
 #include <cstddef>
@@ -13,7 +14,9 @@ namespace SkinUI {
 
 class CNotifyQueue {
  public:
-  // Called when a record is queued into an empty queue.
+  // Called once each time the queue goes from empty to not empty, on the
+  // pushing thread and outside the lock, so it must be safe to call from any
+  // thread (the window posts itself a message).
   void SetWakeup(std::function<void()> wakeup);
   // Queues a copy of the record. Without repeats a queued record of the same
   // sender and type is updated in place instead.

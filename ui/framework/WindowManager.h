@@ -91,15 +91,20 @@ class CWindowManager {
   const std::wstring* GetDefaultAttributeList(std::wstring_view className) const;
 
   // Notifications. Synchronous ones reach the sender's handler and every
-  // receiver before SendNotify returns. Asynchronous ones are queued (from any
-  // thread); the first record queued calls the wake-up function, after which
-  // the window's loop calls DrainNotifications. Without repeats a queued
-  // record of the same sender and type is updated in place.
+  // receiver before SendNotify returns; they belong to the UI thread.
+  // Asynchronous ones (async = true) may be sent from any thread: the record
+  // is stamped with the clock and the last pointer position (read
+  // atomically), queued under the queue's lock, and the wake-up function is
+  // called once each time the queue goes from empty to not empty, on the
+  // sending thread; the window's loop then calls DrainNotifications on the UI
+  // thread. Without repeats a queued record of the same sender and type is
+  // updated in place. Everything else here belongs to the UI thread.
   void AddNotifier(INotifyUI* receiver);
   void RemoveNotifier(INotifyUI* receiver);
   void SendNotify(NotifyMsg& msg, bool async = false, bool enableRepeat = true);
   void SendNotify(CControlUI* sender, std::wstring_view type, std::uintptr_t wParam = 0, std::intptr_t lParam = 0,
                   bool async = false, bool enableRepeat = true);
+  // The wake-up function must be safe to call from any thread.
   void SetAsyncWakeup(std::function<void()> wakeup);
   // Delivers every queued record; returns how many.
   std::size_t DrainNotifications();
