@@ -2,6 +2,7 @@
 
 #include "ui/framework/AttributeTable.h"
 #include "ui/framework/AttributeValue.h"
+#include "ui/framework/WindowManager.h"
 
 namespace SkinUI {
 namespace {
@@ -27,6 +28,12 @@ void CEditUI::SetMaxChars(int count) {
   if (count <= 0) return;
   maxChars_ = count;
   if (GetRawText().size() > static_cast<std::size_t>(count)) SetText(GetRawText());
+}
+
+void CEditUI::SetReadOnly(bool readOnly) {
+  if (readOnly == readOnly_) return;
+  readOnly_ = readOnly;
+  if (GetManager()) GetManager()->ControlStateChanged(this);
 }
 
 void CEditUI::DoEvent(TEventUI& event) {

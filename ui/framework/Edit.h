@@ -20,7 +20,10 @@ class CEditUI : public CLabelUI {
   int GetMaxChars() const { return maxChars_; }
   void SetMaxChars(int count);
   bool IsReadOnly() const { return readOnly_; }
-  void SetReadOnly(bool readOnly) { readOnly_ = readOnly; }
+  void SetReadOnly(bool readOnly);
+  CursorShape GetCursor() const override {
+    return IsEnabled() && !readOnly_ ? CursorShape::IBeam : CursorShape::Arrow;
+  }
 
  protected:
   void DoEvent(TEventUI& event) override;

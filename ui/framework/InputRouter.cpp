@@ -7,62 +7,109 @@
 #include "ui/framework/WindowManager.h"
 
 namespace SkinUI {
+namespace {
 
-void CInputRouter::Reset() { hover_ = captured_ = focus_ = nullptr; }
+bool Within(const CControlUI* c, const CControlUI* ancestor) {
+  for (; c != nullptr; c = c->GetParent())
+    if (c == ancestor) return true;
+  return false;
+}
 
-void CInputRouter::SendEvent(CControlUI* control, EventType type, std::uintptr_t wParam) {
-  if (control == nullptr) return;
-  TEventUI event{type, MousePos(), CWindowManager::Now(), wParam, 0};
+}  // namespace
+
+void CInputRouter::Reset() {
+  hover_ = captured_ = focus_ = nullptr;
+  UpdateCursor();
+}
+
+bool CInputRouter::SendEvent(CControlUI* control, EventType type, std::uintptr_t wParam, std::intptr_t lParam,
+                             unsigned modifiers) {
+  if (control == nullptr) return false;
+  TEventUI event{type, MousePos(), CWindowManager::Now(), wParam, lParam, modifiers};
   control->Event(event);
+  return event.handled;
+}
+
+void CInputRouter::SetHot(CControlUI* control) {
+  if (control == hover_) return;
+  CControlUI* old = hover_;
+  hover_ = control;
+  SendEvent(old, EventType::MouseLeave);
+  SendEvent(hover_, EventType::MouseEnter);
 }
 
 void CInputRouter::OnMouseMove(Point pt) {
   mouse_.store(pt, std::memory_order_relaxed);
-  CControlUI* now = manager_.FindControl(pt);
-  if (now != hover_) {
-    CControlUI* old = hover_;
-    hover_ = now;
-    SendEvent(old, EventType::MouseLeave);
-    SendEvent(hover_, EventType::MouseEnter);
-  }
-  if (captured_) {
-    SendEvent(captured_, EventType::MouseMove);
-  } else {
-    SendEvent(hover_, EventType::MouseMove);
-  }
+  pointerInside_ = true;
+  SetHot(manager_.FindControl(pt));
+  SendEvent(captured_ ? captured_ : hover_, EventType::MouseMove);
+  UpdateCursor();
 }
 
 void CInputRouter::OnMouseLeave() {
-  CControlUI* old = hover_;
-  hover_ = nullptr;
-  SendEvent(old, EventType::MouseLeave);
+  pointerInside_ = false;
+  SetHot(nullptr);
 }
 
-void CInputRouter::OnButtonDown(Point pt) {
+void CInputRouter::OnButtonDown(Point pt, unsigned modifiers) {
+  SetKeyboardMode(false);
+  // A press outside the open overlays only closes them.
+  if (manager_.HasOverlays() && manager_.FindOverlay(pt) == nullptr) {
+    manager_.DismissOverlays();
+    OnMouseMove(pt);
+    return;
+  }
   OnMouseMove(pt);
   CControlUI* target = manager_.FindControl(pt);
   if (target == nullptr) return;
   if (target->IsFocusable()) SetFocus(target);
+  // Taking the focus may have closed or changed what lies under the pointer.
+  if (target != manager_.FindControl(pt)) return;
   captured_ = target;
-  SendEvent(target, EventType::ButtonDown);
+  SendEvent(target, EventType::ButtonDown, 0, 0, modifiers);
+  UpdateCursor();
 }
 
-void CInputRouter::OnButtonUp(Point pt) {
+void CInputRouter::OnButtonUp(Point pt, unsigned modifiers) {
   mouse_.store(pt, std::memory_order_relaxed);
   CControlUI* target = captured_;
   captured_ = nullptr;
-  SendEvent(target, EventType::ButtonUp);
+  SendEvent(target, EventType::ButtonUp, 0, 0, modifiers);
+  SetHot(pointerInside_ ? manager_.FindControl(pt) : nullptr);
+  UpdateCursor();
 }
 
-void CInputRouter::OnKeyDown(unsigned key) {
-  if (key == Key::kTab) {
-    FocusNext(true);
-    return;
+bool CInputRouter::OnMouseWheel(Point pt, int notches) {
+  mouse_.store(pt, std::memory_order_relaxed);
+  CControlUI* overlay = manager_.FindOverlay(pt);
+  return SendEvent(overlay ? overlay : manager_.FindControl(pt), EventType::ScrollWheel, 0, notches);
+}
+
+bool CInputRouter::OnKeyDown(unsigned key, unsigned modifiers) {
+  SetKeyboardMode(true);
+  if (key == Key::kTab && (modifiers & (Modifier::kControl | Modifier::kAlt)) == 0) {
+    FocusNext((modifiers & Modifier::kShift) == 0);
+    return true;
   }
-  SendEvent(focus_, EventType::KeyDown, key);
+  return SendEvent(focus_, EventType::KeyDown, key, 0, modifiers);
 }
 
-void CInputRouter::OnChar(wchar_t ch) { SendEvent(focus_, EventType::Char, static_cast<std::uintptr_t>(ch)); }
+bool CInputRouter::OnChar(wchar_t ch) {
+  return SendEvent(focus_, EventType::Char, static_cast<std::uintptr_t>(ch));
+}
+
+void CInputRouter::OnNativeFocus(bool focused) {
+  if (focused == nativeFocus_) return;
+  nativeFocus_ = focused;
+  if (!focused) manager_.DismissOverlays();
+  SendEvent(focus_, EventType::WindowFocus, focused ? 1 : 0);
+}
+
+void CInputRouter::SetKeyboardMode(bool on) {
+  if (on == keyboardMode_) return;
+  keyboardMode_ = on;
+  if (focus_) manager_.InvalidateFocusMark(focus_);
+}
 
 void CInputRouter::SetFocus(CControlUI* control) {
   if (control == focus_) return;
@@ -70,11 +117,15 @@ void CInputRouter::SetFocus(CControlUI* control) {
   if (CControlUI* old = focus_) {
     focus_ = nullptr;
     old->SetFocusedState(false);
+    manager_.InvalidateFocusMark(old);
     SendEvent(old, EventType::KillFocus);
     manager_.SendNotify(old, NotifyType::kKillFocus);
   }
+  // The old control's handlers may have moved the focus already.
+  if (focus_ != nullptr) return;
   focus_ = control;
   if (focus_) {
+    manager_.InvalidateFocusMark(focus_);
     SendEvent(focus_, EventType::SetFocus);
     manager_.SendNotify(focus_, NotifyType::kSetFocus);
   }
@@ -99,17 +150,32 @@ void CInputRouter::Forget(const CControlUI* control) {
   if (focus_ == control) focus_ = nullptr;
 }
 
-// A hidden or disabled control (or one inside a hidden container) loses the
-// mouse and the focus.
 void CInputRouter::ControlHidden(CControlUI* control) {
-  const auto within = [control](CControlUI* c) {
-    for (; c != nullptr; c = c->GetParent())
-      if (c == control) return true;
-    return false;
-  };
-  if (within(hover_)) hover_ = nullptr;
-  if (within(captured_)) captured_ = nullptr;
-  if (within(focus_)) SetFocus(nullptr);
+  if (Within(captured_, control)) {
+    CControlUI* old = captured_;
+    captured_ = nullptr;
+    SendEvent(old, EventType::CaptureLost);
+  }
+  if (Within(hover_, control)) SetHot(nullptr);
+  if (Within(focus_, control)) SetFocus(nullptr);
+  UpdateCursor();
+}
+
+void CInputRouter::RefreshHot() {
+  if (!pointerInside_) return;
+  SetHot(manager_.FindControl(MousePos()));
+  UpdateCursor();
+}
+
+void CInputRouter::UpdateCursor() {
+  if (!pointerInside_) return;
+  const CControlUI* over = captured_ ? captured_ : hover_;
+  const CursorShape shape = over ? over->GetCursor() : CursorShape::Arrow;
+  if (cursor_ == shape) return;
+  IWindowHost* host = manager_.GetWindowHost();
+  if (host == nullptr) return;
+  cursor_ = shape;
+  host->SetCursorShape(shape);
 }
 
 }  // namespace SkinUI

@@ -6,6 +6,7 @@
 #include "ui/framework/AttributeTable.h"
 #include "ui/framework/AttributeValue.h"
 #include "ui/framework/Container.h"
+#include "ui/framework/Render.h"
 
 namespace SkinUI {
 namespace {
@@ -31,7 +32,8 @@ const AttributeEntry<CWindowManager> kWindowAttributes[] = {
     {L"layeredimage", [](CWindowManager&, std::wstring_view) {}},
     {L"linkfontcolor", [](CWindowManager&, std::wstring_view) {}},
     {L"linkhoverfontcolor", [](CWindowManager&, std::wstring_view) {}},
-    {L"selectedcolor", [](CWindowManager&, std::wstring_view) {}},
+    {L"selectedcolor", [](CWindowManager& m, std::wstring_view v) { m.SetSelectedColor(ParseColor(v)); }},
+    {L"focusbordercolor", [](CWindowManager& m, std::wstring_view v) { m.SetFocusBorderColor(ParseColor(v)); }},
 };
 
 cairo_rectangle_int_t ToCairo(const Rect& rc) { return {rc.left, rc.top, rc.Width(), rc.Height()}; }
@@ -59,6 +61,8 @@ std::uint64_t CWindowManager::Now() {
 
 bool CWindowManager::AttachDialog(std::unique_ptr<CControlUI> root) {
   if (!root) return false;
+  DismissOverlays();
+  overlays_.clear();
   input_.Reset();
   root_.reset();
   names_.clear();
@@ -74,7 +78,15 @@ CControlUI* CWindowManager::FindControl(std::wstring_view name) const {
   return it == names_.end() ? nullptr : it->second;
 }
 
-CControlUI* CWindowManager::FindControl(Point pt) const { return root_ ? root_->FindControlAt(pt) : nullptr; }
+CControlUI* CWindowManager::FindControl(Point pt) const {
+  if (CControlUI* overlay = FindOverlay(pt)) return overlay->FindControlAt(pt);
+  return root_ ? root_->FindControlAt(pt) : nullptr;
+}
+
+CControlUI* CWindowManager::FindControlForCaption(Point pt) const {
+  if (CControlUI* overlay = FindOverlay(pt)) return overlay->FindControlAt(pt, HitFilter::Visible);
+  return root_ ? root_->FindControlAt(pt, HitFilter::Visible) : nullptr;
+}
 
 bool CWindowManager::IsAttached(const CControlUI* control) const {
   for (const CControlUI* c = control; c != nullptr; c = c->GetParent())
@@ -96,11 +108,30 @@ void CWindowManager::ReapControl(CControlUI* control) {
   const auto it = names_.find(control->GetName());
   if (it != names_.end() && it->second == control) names_.erase(it);
   input_.Forget(control);
+  std::erase(overlays_, control);
   timers_.KillAll(control);
   queue_.RemoveSender(control);
 }
 
-void CWindowManager::ControlHidden(CControlUI* control) { input_.ControlHidden(control); }
+// Overlays opened from inside the control close with it.
+void CWindowManager::ControlHidden(CControlUI* control) {
+  const std::vector<CControlUI*> open = overlays_;
+  for (CControlUI* overlay : open) {
+    for (CControlUI* c = overlay; c != nullptr; c = c->GetParent()) {
+      if (c == control) {
+        input_.SendEvent(overlay, EventType::Dismiss);
+        break;
+      }
+    }
+  }
+  input_.ControlHidden(control);
+}
+
+void CWindowManager::ControlStateChanged(CControlUI* control) {
+  if (!control->IsEnabled()) ControlHidden(control);
+  if (!needUpdate_) input_.RefreshHot();
+  input_.UpdateCursor();
+}
 
 // ---- Window attributes ----
 
@@ -255,12 +286,47 @@ bool CWindowManager::OnNativeTimer(unsigned nativeId) {
 
 void CWindowManager::OnMouseMove(Point pt) { input_.OnMouseMove(pt); }
 void CWindowManager::OnMouseLeave() { input_.OnMouseLeave(); }
-void CWindowManager::OnButtonDown(Point pt) { input_.OnButtonDown(pt); }
-void CWindowManager::OnButtonUp(Point pt) { input_.OnButtonUp(pt); }
-void CWindowManager::OnKeyDown(unsigned key) { input_.OnKeyDown(key); }
-void CWindowManager::OnChar(wchar_t ch) { input_.OnChar(ch); }
+void CWindowManager::OnButtonDown(Point pt, unsigned modifiers) { input_.OnButtonDown(pt, modifiers); }
+void CWindowManager::OnButtonUp(Point pt, unsigned modifiers) { input_.OnButtonUp(pt, modifiers); }
+bool CWindowManager::OnMouseWheel(Point pt, int notches) { return input_.OnMouseWheel(pt, notches); }
+bool CWindowManager::OnKeyDown(unsigned key, unsigned modifiers) { return input_.OnKeyDown(key, modifiers); }
+bool CWindowManager::OnChar(wchar_t ch) { return input_.OnChar(ch); }
+void CWindowManager::OnNativeFocus(bool focused) { input_.OnNativeFocus(focused); }
 void CWindowManager::SetFocus(CControlUI* control) { input_.SetFocus(control); }
 void CWindowManager::FocusNext(bool forward) { input_.FocusNext(forward); }
+
+bool CWindowManager::IsFocusMarkShown(const CControlUI* control) const {
+  return control != nullptr && control == input_.Focus() && input_.IsKeyboardMode() && control->IsVisibleInTree();
+}
+
+// ---- Overlays ----
+
+void CWindowManager::OpenOverlay(CControlUI* overlay) {
+  if (overlay == nullptr || std::find(overlays_.begin(), overlays_.end(), overlay) != overlays_.end()) return;
+  overlays_.push_back(overlay);
+  overlay->Invalidate();
+  input_.RefreshHot();
+}
+
+void CWindowManager::CloseOverlay(CControlUI* overlay) {
+  const auto it = std::find(overlays_.begin(), overlays_.end(), overlay);
+  if (it == overlays_.end()) return;
+  overlay->Invalidate();
+  overlays_.erase(it);
+  input_.ControlHidden(overlay);
+  input_.RefreshHot();
+}
+
+CControlUI* CWindowManager::FindOverlay(Point pt) const {
+  for (auto it = overlays_.rbegin(); it != overlays_.rend(); ++it)
+    if ((*it)->IsVisible() && (*it)->GetPos().Contains(pt)) return *it;
+  return nullptr;
+}
+
+void CWindowManager::DismissOverlays() {
+  const std::vector<CControlUI*> open = overlays_;
+  for (CControlUI* overlay : open) input_.SendEvent(overlay, EventType::Dismiss);
+}
 
 // ---- Invalidation and painting ----
 
@@ -274,6 +340,31 @@ void CWindowManager::Invalidate(const Rect& rc) {
 }
 
 void CWindowManager::InvalidateAll() { Invalidate({0, 0, clientSize_.cx, clientSize_.cy}); }
+
+namespace {
+
+// The focus mark: a ring around the control, a pixel away from it, that
+// follows its rounded corners.
+constexpr int kFocusGap = 1;
+constexpr int kFocusWidth = 2;
+
+Rect Inflate(const Rect& rc, int by) { return {rc.left - by, rc.top - by, rc.right + by, rc.bottom + by}; }
+
+}  // namespace
+
+void CWindowManager::InvalidateFocusMark(const CControlUI* control) {
+  if (control && control->IsVisibleInTree()) Invalidate(Inflate(control->GetPos(), kFocusGap + kFocusWidth));
+}
+
+void CWindowManager::PaintFocusMark(cairo_t* cr) {
+  CControlUI* focus = input_.Focus();
+  if (!IsFocusMarkShown(focus) || focus->GetPos().IsEmpty()) return;
+  const int out = kFocusGap + kFocusWidth;
+  const Size round = focus->GetBorderRound();
+  const Size ring = round.cx > 0 && round.cy > 0 ? Size{round.cx + 2 * out, round.cy + 2 * out} : Size{2 * out, 2 * out};
+  const std::uint32_t color = focus->GetFocusBorderColor() ? focus->GetFocusBorderColor() : focusBorderColor_;
+  Render::DrawBorder(cr, Inflate(focus->GetPos(), out), kFocusWidth, color, ring);
+}
 
 bool CWindowManager::IsDirty() const { return !cairo_region_is_empty(dirty_); }
 
@@ -306,6 +397,8 @@ void CWindowManager::UpdateLayout() {
   if (root_) root_->SetPos({0, 0, clientSize_.cx, clientSize_.cy});
   // Laying out may have marked the layout dirty again; the rectangles are now final.
   needUpdate_ = false;
+  // Controls may have moved under a pointer that stood still.
+  input_.RefreshHot();
 }
 
 void CWindowManager::Paint(cairo_t* cr, const Rect& area) {
@@ -317,6 +410,9 @@ void CWindowManager::Paint(cairo_t* cr, const Rect& area) {
   cairo_rectangle(cr, clipped.left, clipped.top, clipped.Width(), clipped.Height());
   cairo_clip(cr);
   root_->DoPaint(cr, clipped);
+  PaintFocusMark(cr);
+  for (CControlUI* overlay : overlays_)
+    if (overlay->IsVisible()) overlay->DoPaint(cr, clipped);
   cairo_restore(cr);
   if (firstPaint_) {
     firstPaint_ = false;

@@ -53,8 +53,12 @@ class CWindowManager {
   CControlUI* GetRoot() const { return root_.get(); }
   // Exact, case-sensitive; the first control attached under a name keeps it.
   CControlUI* FindControl(std::wstring_view name) const;
-  // The topmost visible, enabled control at the point.
+  // The topmost visible, enabled control at the point (an open overlay first):
+  // where input goes.
   CControlUI* FindControl(Point pt) const;
+  // The topmost visible control at the point, enabled or not: for the window's
+  // caption test, so that a disabled button does not become a drag handle.
+  CControlUI* FindControlForCaption(Point pt) const;
   // True when the control is part of this manager's attached tree.
   bool IsAttached(const CControlUI* control) const;
 
@@ -66,6 +70,12 @@ class CWindowManager {
   void SetInitSize(Size size);
   const Rect& GetCaptionRect() const { return caption_; }
   Size GetRoundCorner() const { return roundCorner_; }
+  // The focus mark's colour ("focusbordercolor") and the text selection's
+  // highlight ("selectedcolor").
+  std::uint32_t GetFocusBorderColor() const { return focusBorderColor_; }
+  std::uint32_t GetSelectedColor() const { return selectedColor_; }
+  void SetFocusBorderColor(std::uint32_t argb) { focusBorderColor_ = argb; }
+  void SetSelectedColor(std::uint32_t argb) { selectedColor_ = argb; }
   std::uint32_t GetDefaultFontColor() const { return defaultFontColor_; }
   std::uint32_t GetDefaultDisabledColor() const { return defaultDisabledColor_; }
   void SetDefaultFontColor(std::uint32_t argb) { defaultFontColor_ = argb; }
@@ -122,25 +132,52 @@ class CWindowManager {
   // sends "timer". False for an unknown or killed timer.
   bool OnNativeTimer(unsigned nativeId);
 
-  // Mouse and keyboard, in client coordinates.
+  // Mouse and keyboard, in client coordinates; `modifiers` holds Modifier
+  // bits. A press outside an open overlay only closes the overlay. The key and
+  // character entries return true when a control acted on the input (an open
+  // list closed by Escape, a button activated by Space, Tab moving the focus):
+  // the window then leaves the key alone. Enter has no default action.
   void OnMouseMove(Point pt);
   void OnMouseLeave();
-  void OnButtonDown(Point pt);
-  void OnButtonUp(Point pt);
-  void OnKeyDown(unsigned key);
-  void OnChar(wchar_t ch);
+  void OnButtonDown(Point pt, unsigned modifiers = 0);
+  void OnButtonUp(Point pt, unsigned modifiers = 0);
+  bool OnMouseWheel(Point pt, int notches);
+  bool OnKeyDown(unsigned key, unsigned modifiers = 0);
+  // A typed character (control characters are ignored by the controls).
+  bool OnChar(wchar_t ch);
+  // The native window gained or lost the keyboard focus (the edit's caret
+  // blinks only while it has it; open overlays close when it is lost).
+  void OnNativeFocus(bool focused);
+  bool HasNativeFocus() const { return input_.HasNativeFocus(); }
   Point GetMousePos() const { return input_.MousePos(); }
   CControlUI* GetHot() const { return input_.Hot(); }
   CControlUI* GetCaptured() const { return input_.Captured(); }
   CControlUI* GetFocus() const { return input_.Focus(); }
   void SetFocus(CControlUI* control);
-  // Moves the focus to the next (or previous) focusable control in tree order.
+  // Moves the focus to the next (or previous) focusable, enabled, visible
+  // control in tree order, wrapping.
   void FocusNext(bool forward = true);
+  // Keyboard mode: on after a key press, off after a button press. The
+  // focused control shows its focus mark only in keyboard mode.
+  bool IsKeyboardMode() const { return input_.IsKeyboardMode(); }
+  void SetKeyboardMode(bool on) { input_.SetKeyboardMode(on); }
+  bool IsFocusMarkShown(const CControlUI* control) const;
+
+  // Overlays (an open drop-down list): controls outside the tree, painted
+  // after it above every control and hit before it. Their owner opens and
+  // closes them; a Dismiss event asks it to close.
+  void OpenOverlay(CControlUI* overlay);
+  void CloseOverlay(CControlUI* overlay);
+  bool HasOverlays() const { return !overlays_.empty(); }
+  CControlUI* FindOverlay(Point pt) const;
+  void DismissOverlays();
 
   // Invalidation and painting. Changes add rectangles to the dirty region;
   // a layout change relayouts the whole tree before the next paint.
   void Invalidate(const Rect& rc);
   void InvalidateAll();
+  // The area of the control's focus mark, which lies around the control.
+  void InvalidateFocusMark(const CControlUI* control);
   bool IsDirty() const;
   Rect GetDirtyBounds() const;
   std::vector<Rect> TakeDirtyRects();
@@ -159,12 +196,15 @@ class CWindowManager {
   void RenameControl(CControlUI* control, std::wstring_view name);
   void ReapControl(CControlUI* control);
   void ControlHidden(CControlUI* control);
+  // The control was enabled or disabled, or changed its pointer shape.
+  void ControlStateChanged(CControlUI* control);
 
   // Milliseconds since system start, the clock of events and notifications.
   static std::uint64_t Now();
 
  private:
   void Deliver(NotifyMsg& msg);
+  void PaintFocusMark(cairo_t* cr);
 
   CSkinResources* resources_;
   IWindowHost* host_ = nullptr;
@@ -180,6 +220,8 @@ class CWindowManager {
   std::map<std::wstring, std::wstring, std::less<>> customAttributes_;
   std::uint32_t defaultFontColor_ = 0xFF000000;
   std::uint32_t defaultDisabledColor_ = 0xFFA7A6AA;
+  std::uint32_t focusBorderColor_ = 0xFF3B6FD8;
+  std::uint32_t selectedColor_ = 0xFFC5D9FF;
 
   std::map<int, std::unique_ptr<CFont>> fonts_;
   std::unique_ptr<CFont> defaultFont_;
@@ -190,6 +232,7 @@ class CWindowManager {
   CNotifyQueue queue_;
   CTimerTable timers_;
   CInputRouter input_{*this};
+  std::vector<CControlUI*> overlays_;
 
   cairo_region_t* dirty_;
   bool needUpdate_ = false;
