@@ -191,6 +191,34 @@ TEST_F(PaintTest, TextIsDrawnAlignedAndWrapped) {
   EXPECT_EQ(inked(40, 40, 200, 100, dark), 0) << "clipped to the label";
 }
 
+// The focus mark: a ring around the focused control, drawn only in keyboard
+// mode, repainted away when the mouse takes over.
+TEST_F(PaintTest, FocusMarkShowsInKeyboardModeOnly) {
+  Build(L"<Window size=\"60,40\" focusbordercolor=\"#FF0000FF\"><VerticalLayout bkcolor=\"#FFFFFFFF\">"
+        L"<Button name=\"b\" width=\"30\" height=\"20\" padding=\"10,10,0,0\" bkcolor=\"#FF808080\" "
+        L"borderround=\"6,6\"/><Button name=\"c\" width=\"30\" height=\"5\" padding=\"10,2,0,0\" "
+        L"focusbordercolor=\"#FFFF0000\"/></VerticalLayout></Window>");
+  Paint();
+  ASSERT_EQ(manager_.FindControl(L"b")->GetPos(), (Rect{10, 10, 40, 30}));
+  EXPECT_EQ(At(8, 20), kWhite);
+  manager_.OnKeyDown(Key::kTab);
+  Paint();
+  EXPECT_EQ(At(8, 20), kBlue) << "the ring, two pixels wide, a pixel off the control";
+  EXPECT_EQ(At(7, 20), kBlue);
+  EXPECT_EQ(At(25, 7), kBlue);
+  EXPECT_EQ(At(9, 20), kWhite) << "a pixel apart";
+  EXPECT_EQ(At(12, 20), kGrey) << "the control itself is untouched";
+  manager_.OnKeyDown(Key::kTab);
+  Paint();
+  EXPECT_EQ(At(8, 20), kWhite) << "the focus moved on";
+  EXPECT_EQ(At(8, 35), kRed) << "the control's own colour";
+  manager_.OnButtonDown(Centre(L"b"));
+  manager_.OnButtonUp(Centre(L"b"));
+  ASSERT_EQ(manager_.GetFocus(), manager_.FindControl(L"b"));
+  Paint();
+  EXPECT_EQ(At(8, 20), kWhite) << "focused by the mouse: no mark";
+}
+
 // Text that does not fit its rectangle: a multi-line text starts at the top
 // and ends with "…" after its last whole line; a single line ends with "…"
 // where the width runs out, whatever its alignment.
