@@ -6,6 +6,7 @@
 #include "platform/Text.h"
 #include "ui/framework/AttributeValue.h"
 #include "ui/framework/Button.h"
+#include "ui/framework/Combo.h"
 #include "ui/framework/Edit.h"
 #include "ui/framework/Label.h"
 #include "ui/framework/TabLayout.h"
@@ -136,6 +137,17 @@ bool CSkinRenderer::Focus(std::wstring_view name) {
   manager_.SetKeyboardMode(true);
   manager_.SetFocus(c);
   return manager_.GetFocus() == c;
+}
+
+bool CSkinRenderer::Open(std::wstring_view name) {
+  auto* combo = dynamic_cast<SkinUI::CComboUI*>(Find(name));
+  if (!combo) {
+    if (error_.empty()) error_ = std::wstring(name) + L" is no combo";
+    return false;
+  }
+  manager_.UpdateLayout();
+  combo->OpenList();
+  return combo->IsDropped();
 }
 
 bool CSkinRenderer::Select(std::wstring_view name, std::size_t start, std::size_t end) {

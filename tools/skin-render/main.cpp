@@ -3,13 +3,13 @@
 //   skin-render [--archive FILE.7z | --folder DIR] --layout NAME --out FILE.png
 //               [--page N] [--tab NAME=N] [--set NAME=ATTRIBUTE:VALUE]
 //               [--hot NAME] [--pushed NAME] [--focus NAME] [--select NAME=START:END]
-//               [--frame N]
+//               [--open NAME] [--frame N]
 //
 // Without --archive or --folder the skin linked into the program is used.
 // State options apply in the order given, after the layout is built. A
 // disabled control is --set NAME=enabled:false; --focus shows the focus mark
 // (and an edit's caret) as keyboard focus does; --select selects characters
-// of an edit.
+// of an edit; --open opens a combo's list.
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -28,7 +28,7 @@ int Usage() {
       "usage: skin-render [--archive FILE.7z | --folder DIR] --layout NAME --out FILE.png\n"
       "                   [--page N] [--tab NAME=N] [--set NAME=ATTRIBUTE:VALUE]\n"
       "                   [--hot NAME] [--pushed NAME] [--focus NAME] [--select NAME=START:END]\n"
-      "                   [--frame N]\n",
+      "                   [--open NAME] [--frame N]\n",
       stderr);
   return 2;
 }
@@ -108,6 +108,8 @@ int main(int argc, char** argv) {
         ok = renderer.Press(value);
       } else if (flag == "--focus") {
         ok = renderer.Focus(value);
+      } else if (flag == "--open") {
+        ok = renderer.Open(value);
       } else if (flag != "--archive" && flag != "--folder" && flag != "--layout" && flag != "--out" &&
                  flag != "--frame") {
         return Usage();
