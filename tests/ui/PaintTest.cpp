@@ -4,6 +4,7 @@
 #include "platform/Text.h"
 #include "tests/ui/SkinFixture.h"
 #include "ui/framework/CheckBox.h"
+#include "ui/framework/Font.h"
 #include "ui/framework/LayoutBuilder.h"
 #include "ui/framework/Progress.h"
 #include "ui/framework/WindowManager.h"
@@ -188,6 +189,92 @@ TEST_F(PaintTest, TextIsDrawnAlignedAndWrapped) {
   EXPECT_GT(inked(0, 40, 40, 55, dark), 10);
   EXPECT_GT(inked(0, 85, 40, 100, dark), 10) << "wrapped onto further lines";
   EXPECT_EQ(inked(40, 40, 200, 100, dark), 0) << "clipped to the label";
+}
+
+// The focus mark: a ring around the focused control, drawn only in keyboard
+// mode, repainted away when the mouse takes over.
+TEST_F(PaintTest, FocusMarkShowsInKeyboardModeOnly) {
+  Build(L"<Window size=\"60,40\" focusbordercolor=\"#FF0000FF\"><VerticalLayout bkcolor=\"#FFFFFFFF\">"
+        L"<Button name=\"b\" width=\"30\" height=\"20\" padding=\"10,10,0,0\" bkcolor=\"#FF808080\" "
+        L"borderround=\"6,6\"/><Button name=\"c\" width=\"30\" height=\"5\" padding=\"10,2,0,0\" "
+        L"focusbordercolor=\"#FFFF0000\"/></VerticalLayout></Window>");
+  Paint();
+  ASSERT_EQ(manager_.FindControl(L"b")->GetPos(), (Rect{10, 10, 40, 30}));
+  EXPECT_EQ(At(8, 20), kWhite);
+  manager_.OnKeyDown(Key::kTab);
+  Paint();
+  EXPECT_EQ(At(8, 20), kBlue) << "the ring, two pixels wide, a pixel off the control";
+  EXPECT_EQ(At(7, 20), kBlue);
+  EXPECT_EQ(At(25, 7), kBlue);
+  EXPECT_EQ(At(9, 20), kWhite) << "a pixel apart";
+  EXPECT_EQ(At(12, 20), kGrey) << "the control itself is untouched";
+  manager_.OnKeyDown(Key::kTab);
+  Paint();
+  EXPECT_EQ(At(8, 20), kWhite) << "the focus moved on";
+  EXPECT_EQ(At(8, 35), kRed) << "the control's own colour";
+  manager_.OnButtonDown(Centre(L"b"));
+  manager_.OnButtonUp(Centre(L"b"));
+  ASSERT_EQ(manager_.GetFocus(), manager_.FindControl(L"b"));
+  Paint();
+  EXPECT_EQ(At(8, 20), kWhite) << "focused by the mouse: no mark";
+}
+
+// Text that does not fit its rectangle: a multi-line text starts at the top
+// and ends with "…" after its last whole line; a single line ends with "…"
+// where the width runs out, whatever its alignment.
+TEST(TextFit, TextThatDoesNotFitEndsWithAnEllipsis) {
+  const CFont font(L"微软雅黑", 14, false, false, false);
+  std::wstring failure;
+  while (failure.size() < 771) failure += L"安装程序返回了错误，请检查磁盘空间后重试。";
+  failure.resize(771);
+  const std::wstring path = L"/home/user/.local/share/Velmora/安装/a/very/long/folder/name/Velmora";
+  const TextStyle centred{TextStyle::HAlign::Center, TextStyle::VAlign::Center, false};
+  const TextStyle wrapped{TextStyle::HAlign::Center, TextStyle::VAlign::Center, true};
+  struct Case {
+    const char* what;
+    std::wstring text;
+    TextStyle style;
+    Rect rc;
+    bool ellipsized;
+    bool atTop;
+  };
+  const Case cases[] = {
+      {"long failure text", failure, wrapped, {10, 10, 190, 70}, true, true},
+      {"short multi-line text stays centred", L"安装失败", wrapped, {10, 10, 190, 70}, false, false},
+      {"long path on one line", path, centred, {10, 80, 130, 100}, true, false},
+      {"short line", L"安装", centred, {10, 80, 130, 100}, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 200, 110);
+    cairo_t* cr = cairo_create(s);
+    const Render::TextPlacement placed = Render::DrawText(cr, font, c.rc, c.text, 0xFF000000, c.style);
+    cairo_destroy(cr);
+    EXPECT_EQ(placed.ellipsized, c.ellipsized);
+    EXPECT_LE(placed.size.cx, c.rc.Width());
+    EXPECT_LE(placed.size.cy, std::max(c.rc.Height(), 20));
+    if (c.atTop) {
+      EXPECT_EQ(placed.y, c.rc.top);
+    } else if (c.style.multiline) {
+      EXPECT_GT(placed.y, c.rc.top) << "centred";
+    } else if (c.ellipsized) {
+      EXPECT_EQ(placed.x, c.rc.left);
+    } else {
+      EXPECT_GT(placed.x, c.rc.left) << "centred";
+    }
+    if (c.atTop) {
+      // The first line's glyphs lie just below the top, whole: some ink in
+      // the first line's rows, none above the rectangle.
+      int firstRows = 0;
+      for (int y = c.rc.top; y < c.rc.top + 16; ++y)
+        for (int x = c.rc.left; x < c.rc.right; ++x) firstRows += SkinTest::PixelAt(s, x, y) >> 24 != 0;
+      EXPECT_GT(firstRows, 50);
+      int topRow = 0;
+      for (int x = c.rc.left; x < c.rc.right; ++x) topRow += SkinTest::PixelAt(s, x, c.rc.top) >> 24 > 0x80;
+      EXPECT_LT(topRow, 3) << "no glyph cut at the top edge";
+    }
+    cairo_surface_destroy(s);
+  }
 }
 
 }  // namespace

@@ -2,9 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <condition_variable>
+#include <map>
+#include <mutex>
 #include <thread>
 
 #include "platform/Text.h"
+#include "tests/ui/RecordingHost.h"
 #include "ui/framework/CheckBox.h"
 #include "ui/framework/Edit.h"
 #include "ui/framework/LayoutBuilder.h"
@@ -160,6 +165,71 @@ TEST_F(WindowManagerTest, QueuedNotificationsWaitForTheLoop) {
   EXPECT_EQ(recorder_.Take(), (std::vector<std::string>{"checknet:root:5:0"}));
 }
 
+// Workers queue while the UI thread moves the pointer and drains only when
+// woken, as the window's loop does: every record arrives once, in each
+// worker's order, stamped with a pointer position the UI thread really set,
+// and no wake-up is lost (a lost one leaves records waiting forever).
+TEST_F(WindowManagerTest, WorkersQueueWhileTheLoopMovesThePointerAndDrains) {
+  constexpr int kWorkers = 6, kEach = 300;
+  std::mutex m;
+  std::condition_variable cv;
+  bool woken = false;
+  std::atomic<int> wakeups{0};
+  manager_.SetAsyncWakeup([&] {
+    ++wakeups;
+    {
+      std::lock_guard lock(m);
+      woken = true;
+    }
+    cv.notify_one();
+  });
+  struct Collector : INotifyUI {
+    void Notify(NotifyMsg& msg) override {
+      if (msg.type == L"worker") got.push_back(msg);
+    }
+    std::vector<NotifyMsg> got;
+  } collector;
+  manager_.AddNotifier(&collector);
+
+  CControlUI* root = Find(L"root");
+  std::atomic<bool> go{false};
+  std::vector<std::thread> workers;
+  for (int w = 0; w < kWorkers; ++w) {
+    workers.emplace_back([&, w] {
+      while (!go) std::this_thread::yield();
+      for (int i = 0; i < kEach; ++i) manager_.SendNotify(root, L"worker", w * kEach + i, w, true);
+    });
+  }
+  const Point points[] = {{3, 4}, {70, 90}};
+  go = true;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  std::size_t delivered = 0;
+  for (int turn = 0; delivered < std::size_t{kWorkers * kEach}; ++turn) {
+    ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "records left undelivered: a wake-up was lost";
+    manager_.OnMouseMove(points[turn % 2]);
+    std::unique_lock lock(m);
+    if (!cv.wait_until(lock, std::chrono::steady_clock::now() + std::chrono::milliseconds(1), [&] { return woken; }))
+      continue;
+    woken = false;
+    lock.unlock();
+    delivered += manager_.DrainNotifications();
+  }
+  for (std::thread& t : workers) t.join();
+  manager_.RemoveNotifier(&collector);
+
+  ASSERT_EQ(collector.got.size(), std::size_t{kWorkers * kEach});
+  EXPECT_LE(wakeups.load(), kWorkers * kEach);
+  std::map<std::intptr_t, std::uintptr_t> next;
+  std::map<std::intptr_t, std::uint64_t> lastStamp;
+  for (const NotifyMsg& msg : collector.got) {
+    EXPECT_EQ(msg.wParam, msg.lParam * kEach + next[msg.lParam]++) << "a worker's records keep their order";
+    EXPECT_GE(msg.timestamp, lastStamp[msg.lParam]);
+    lastStamp[msg.lParam] = msg.timestamp;
+    EXPECT_TRUE(msg.mouse == points[0] || msg.mouse == points[1] || msg.mouse == Point{})
+        << msg.mouse.x << "," << msg.mouse.y;
+  }
+}
+
 TEST_F(WindowManagerTest, TimersPerControlAndId) {
   TimerLog host;
   manager_.SetTimerHost(&host);
@@ -245,6 +315,160 @@ TEST_F(WindowManagerTest, FocusAndEditing) {
   manager_.SetFocus(Find(L"btn"));
   Find(L"btn")->SetVisible(false);
   EXPECT_EQ(manager_.GetFocus(), nullptr) << "hiding the focused control drops the focus";
+}
+
+TEST_F(WindowManagerTest, HidingEndsHotAndPushedAndARelayoutHitTestsThePointerAgain) {
+  auto* tab = static_cast<CTabLayoutUI*>(Find(L"tab"));
+  auto* pageBtn = static_cast<CButtonUI*>(Find(L"page0btn"));
+  // Pressed on the page, then the page goes: no hot or pushed look is left,
+  // and the release elsewhere clicks nothing.
+  manager_.OnButtonDown(Centre(L"page0btn"));
+  ASSERT_TRUE(pageBtn->IsPushed());
+  recorder_.Take();
+  tab->SelectItem(1);
+  EXPECT_FALSE(pageBtn->IsHot());
+  EXPECT_FALSE(pageBtn->IsPushed());
+  EXPECT_EQ(manager_.GetCaptured(), nullptr);
+  manager_.UpdateLayout();
+  EXPECT_EQ(manager_.GetHot(), Find(L"page1")) << "the page now under the pointer";
+  manager_.OnButtonUp(Centre(L"page0btn"));
+  EXPECT_EQ(recorder_.Take(), (std::vector<std::string>{"killfocus:page0btn:0:0", "tabselect:tab:1:0"}));
+
+  // Back to the page with the pointer elsewhere: not hot.
+  manager_.OnMouseMove(Centre(L"lbl"));
+  tab->SelectItem(0);
+  manager_.UpdateLayout();
+  EXPECT_FALSE(pageBtn->IsHot());
+  // Back to the page with the pointer on it: hot again without a move.
+  manager_.OnMouseMove(Centre(L"page0btn"));
+  tab->SelectItem(1);
+  tab->SelectItem(0);
+  manager_.UpdateLayout();
+  EXPECT_TRUE(pageBtn->IsHot());
+
+  // Hiding a container holding the hot control.
+  auto* btn = static_cast<CButtonUI*>(Find(L"btn"));
+  manager_.OnMouseMove(Centre(L"btn"));
+  ASSERT_TRUE(btn->IsHot());
+  btn->GetParent()->SetVisible(false);
+  EXPECT_FALSE(btn->IsHot());
+  btn->GetParent()->SetVisible(true);
+  manager_.UpdateLayout();
+  EXPECT_TRUE(btn->IsHot());
+
+  // A relayout that moves the control from under the pointer.
+  btn->SetFixedWidth(10);
+  manager_.UpdateLayout();
+  EXPECT_FALSE(btn->IsHot());
+  EXPECT_EQ(manager_.GetHot(), btn->GetParent()) << "the disabled button there is passed over";
+  btn->SetFixedWidth(30);
+  manager_.UpdateLayout();
+  EXPECT_TRUE(btn->IsHot());
+
+  // Disabling and enabling the control under the pointer.
+  btn->SetEnabled(false);
+  EXPECT_FALSE(btn->IsHot());
+  btn->SetEnabled(true);
+  EXPECT_TRUE(btn->IsHot());
+}
+
+TEST_F(WindowManagerTest, ControlsNotVisibleInTheTreeAskForNoRepaint) {
+  auto* tab = static_cast<CTabLayoutUI*>(Find(L"tab"));
+  tab->SelectItem(1);
+  manager_.UpdateLayout();
+  manager_.TakeDirtyRects();
+  Find(L"page0btn")->SetText(L"hidden page");
+  Find(L"page0btn")->Invalidate();
+  EXPECT_FALSE(manager_.IsDirty()) << "a control on a hidden page";
+  Find(L"btn")->GetParent()->SetVisible(false);
+  manager_.UpdateLayout();
+  manager_.TakeDirtyRects();
+  Find(L"btn")->SetText(L"hidden row");
+  static_cast<CCheckBoxUI*>(Find(L"cb"))->Selected(true);
+  EXPECT_FALSE(manager_.IsDirty()) << "controls in a hidden container";
+  Find(L"lbl")->Invalidate();
+  EXPECT_EQ(manager_.TakeDirtyRects(), (std::vector<Rect>{Find(L"lbl")->GetPos()}));
+}
+
+TEST_F(WindowManagerTest, CaptionHitTestSeesDisabledControls) {
+  const Point off = Centre(L"off");
+  EXPECT_EQ(manager_.FindControlForCaption(off), Find(L"off"));
+  EXPECT_EQ(manager_.FindControl(off), Find(L"btn")->GetParent()) << "input passes a disabled control over";
+  EXPECT_EQ(manager_.FindControlForCaption(Centre(L"btn")), Find(L"btn"));
+  const Point onPage = Centre(L"page0btn");
+  static_cast<CTabLayoutUI*>(Find(L"tab"))->SelectItem(1);
+  manager_.UpdateLayout();
+  EXPECT_EQ(manager_.FindControlForCaption(onPage), Find(L"page1")) << "a hidden page is not seen";
+  EXPECT_EQ(manager_.FindControlForCaption(Point{500, 5}), nullptr);
+}
+
+TEST_F(WindowManagerTest, KeyboardMovesTheFocusAndActivatesWithSpaceOnly) {
+  // Focusable, enabled, visible controls in tree order: btn, cb, page0btn, edit.
+  const std::vector<std::wstring> forward = {L"btn", L"cb", L"page0btn", L"edit", L"btn"};
+  for (const std::wstring& name : forward) {
+    EXPECT_TRUE(manager_.OnKeyDown(Key::kTab));
+    EXPECT_EQ(manager_.GetFocus(), Find(name.c_str())) << Platform::WideToUtf8(name);
+  }
+  for (const wchar_t* name : {L"edit", L"page0btn", L"cb", L"btn", L"edit"}) {
+    EXPECT_TRUE(manager_.OnKeyDown(Key::kTab, Modifier::kShift));
+    EXPECT_EQ(manager_.GetFocus(), Find(name)) << Platform::WideToUtf8(name);
+  }
+  recorder_.Take();
+
+  manager_.SetFocus(Find(L"cb"));
+  recorder_.Take();
+  EXPECT_FALSE(manager_.OnKeyDown(Key::kReturn)) << "Enter has no default action";
+  EXPECT_TRUE(recorder_.Take().empty());
+  EXPECT_TRUE(manager_.OnKeyDown(Key::kSpace));
+  EXPECT_TRUE(static_cast<CCheckBoxUI*>(Find(L"cb"))->IsSelected());
+  EXPECT_EQ(recorder_.Take(), (std::vector<std::string>{"click:cb:0:0", "selectchanged:cb:0:0"}));
+  manager_.SetFocus(Find(L"btn"));
+  recorder_.Take();
+  EXPECT_FALSE(manager_.OnKeyDown(Key::kReturn));
+  EXPECT_FALSE(manager_.OnKeyDown(Key::kEscape)) << "left to the window";
+  EXPECT_TRUE(recorder_.Take().empty());
+  EXPECT_TRUE(manager_.OnKeyDown(Key::kSpace));
+  EXPECT_EQ(recorder_.Take(), (std::vector<std::string>{"click:btn:0:0"}));
+
+  // Keyboard mode: on with a key, off with a press; only then is the mark shown.
+  EXPECT_TRUE(manager_.IsKeyboardMode());
+  EXPECT_TRUE(manager_.IsFocusMarkShown(Find(L"btn")));
+  manager_.OnButtonDown(Centre(L"cb"));
+  manager_.OnButtonUp(Centre(L"cb"));
+  EXPECT_FALSE(manager_.IsKeyboardMode());
+  EXPECT_FALSE(manager_.IsFocusMarkShown(Find(L"cb")));
+}
+
+TEST_F(WindowManagerTest, PointerShapeFollowsWhatIsUnderThePointer) {
+  SkinTest::RecordingHost host;
+  manager_.SetWindowHost(&host);
+  manager_.OnMouseMove(Centre(L"btn"));
+  manager_.OnMouseMove(Centre(L"btn"));
+  manager_.OnMouseMove(Centre(L"edit"));
+  manager_.OnMouseMove(Centre(L"lbl"));
+  EXPECT_EQ(host.shapes, (std::vector<CursorShape>{CursorShape::Hand, CursorShape::IBeam, CursorShape::Arrow}));
+  host.shapes.clear();
+
+  // The control under the pointer is enabled, then disabled again.
+  manager_.OnMouseMove(Centre(L"off"));
+  Find(L"off")->SetEnabled(true);
+  Find(L"off")->SetEnabled(false);
+  // A read-only edit takes no text.
+  manager_.OnMouseMove(Centre(L"edit"));
+  static_cast<CEditUI*>(Find(L"edit"))->SetReadOnly(true);
+  EXPECT_EQ(host.shapes, (std::vector<CursorShape>{CursorShape::Hand, CursorShape::Arrow, CursorShape::IBeam,
+                                                   CursorShape::Arrow}));
+  host.shapes.clear();
+
+  // While captured the pressed control keeps its shape; the release shows what is under the pointer.
+  static_cast<CEditUI*>(Find(L"edit"))->SetReadOnly(false);
+  host.shapes.clear();
+  manager_.OnButtonDown(Centre(L"btn"));
+  manager_.OnMouseMove(Centre(L"edit"));
+  EXPECT_EQ(host.shapes, (std::vector<CursorShape>{CursorShape::Hand}));
+  manager_.OnButtonUp(Centre(L"edit"));
+  EXPECT_EQ(host.shapes, (std::vector<CursorShape>{CursorShape::Hand, CursorShape::IBeam}));
+  manager_.SetWindowHost(nullptr);
 }
 
 TEST_F(WindowManagerTest, DestroyedControlsLeaveNoTrace) {

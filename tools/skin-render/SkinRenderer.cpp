@@ -6,6 +6,8 @@
 #include "platform/Text.h"
 #include "ui/framework/AttributeValue.h"
 #include "ui/framework/Button.h"
+#include "ui/framework/Combo.h"
+#include "ui/framework/Edit.h"
 #include "ui/framework/Label.h"
 #include "ui/framework/TabLayout.h"
 
@@ -131,8 +133,31 @@ bool CSkinRenderer::Press(std::wstring_view name) {
 bool CSkinRenderer::Focus(std::wstring_view name) {
   SkinUI::CControlUI* c = Find(name);
   if (!c) return false;
+  manager_.OnNativeFocus(true);
+  manager_.SetKeyboardMode(true);
   manager_.SetFocus(c);
   return manager_.GetFocus() == c;
+}
+
+bool CSkinRenderer::Open(std::wstring_view name) {
+  auto* combo = dynamic_cast<SkinUI::CComboUI*>(Find(name));
+  if (!combo) {
+    if (error_.empty()) error_ = std::wstring(name) + L" is no combo";
+    return false;
+  }
+  manager_.UpdateLayout();
+  combo->OpenList();
+  return combo->IsDropped();
+}
+
+bool CSkinRenderer::Select(std::wstring_view name, std::size_t start, std::size_t end) {
+  auto* edit = dynamic_cast<SkinUI::CEditUI*>(Find(name));
+  if (!edit) {
+    if (error_.empty()) error_ = std::wstring(name) + L" is no edit";
+    return false;
+  }
+  edit->SetSel(start, end);
+  return true;
 }
 
 cairo_surface_t* CSkinRenderer::Paint() {

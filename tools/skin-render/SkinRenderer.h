@@ -25,7 +25,13 @@ class CSkinRenderer : private SkinUI::IDialogBuilderCallback {
   // Moves the mouse over the control (hot), or presses it there (pushed).
   bool Hover(std::wstring_view name);
   bool Press(std::wstring_view name);
+  // Gives the control the keyboard focus as the keyboard would: the window
+  // has the focus, the focus mark and an edit's caret show.
   bool Focus(std::wstring_view name);
+  // Opens a combo's list.
+  bool Open(std::wstring_view name);
+  // Selects characters [start, end) of an edit.
+  bool Select(std::wstring_view name, std::size_t start, std::size_t end);
   // The frame the sequence animations show (frame 0 unless told).
   void SetFrame(int frame) { frame_ = frame; }
 

@@ -2,13 +2,18 @@
 //
 //   skin-render [--archive FILE.7z | --folder DIR] --layout NAME --out FILE.png
 //               [--page N] [--tab NAME=N] [--set NAME=ATTRIBUTE:VALUE]
-//               [--hot NAME] [--pushed NAME] [--focus NAME] [--frame N]
+//               [--hot NAME] [--pushed NAME] [--focus NAME] [--select NAME=START:END]
+//               [--open NAME] [--frame N]
 //
 // Without --archive or --folder the skin linked into the program is used.
-// State options apply in the order given, after the layout is built.
+// State options apply in the order given, after the layout is built. A
+// disabled control is --set NAME=enabled:false; --focus shows the focus mark
+// (and an edit's caret) as keyboard focus does; --select selects characters
+// of an edit; --open opens a combo's list.
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -22,7 +27,8 @@ int Usage() {
   std::fputs(
       "usage: skin-render [--archive FILE.7z | --folder DIR] --layout NAME --out FILE.png\n"
       "                   [--page N] [--tab NAME=N] [--set NAME=ATTRIBUTE:VALUE]\n"
-      "                   [--hot NAME] [--pushed NAME] [--focus NAME] [--frame N]\n",
+      "                   [--hot NAME] [--pushed NAME] [--focus NAME] [--select NAME=START:END]\n"
+      "                   [--open NAME] [--frame N]\n",
       stderr);
   return 2;
 }
@@ -73,33 +79,45 @@ int main(int argc, char** argv) {
     if (flag == "--frame") renderer.SetFrame(std::atoi(value.c_str()));
   if (!renderer.Build(Platform::Utf8ToWide(layout))) return Fail(renderer.Error());
 
-  for (const auto& [flag, raw] : options) {
-    const std::wstring value = Platform::Utf8ToWide(raw);
-    bool ok = true;
-    if (flag == "--page") {
-      ok = renderer.SelectPage(std::stoi(value));
-    } else if (flag == "--tab" || flag == "--set") {
-      const std::size_t eq = value.find(L'=');
-      if (eq == std::wstring::npos) return Usage();
-      const std::wstring name = value.substr(0, eq), rest = value.substr(eq + 1);
-      if (flag == "--tab") {
-        ok = renderer.SelectTab(name, std::stoi(rest));
-      } else {
-        const std::size_t colon = rest.find(L':');
-        if (colon == std::wstring::npos) return Usage();
-        ok = renderer.Set(name, rest.substr(0, colon), rest.substr(colon + 1));
+  // Numbers that do not read (std::stoi and friends throw) are a usage error.
+  try {
+    for (const auto& [flag, raw] : options) {
+      const std::wstring value = Platform::Utf8ToWide(raw);
+      bool ok = true;
+      if (flag == "--page") {
+        ok = renderer.SelectPage(std::stoi(value));
+      } else if (flag == "--select") {
+        const std::size_t eq = value.find(L'='), colon = value.rfind(L':');
+        if (eq == std::wstring::npos || colon == std::wstring::npos || colon < eq) return Usage();
+        ok = renderer.Select(value.substr(0, eq), std::stoul(value.substr(eq + 1, colon - eq - 1)),
+                             std::stoul(value.substr(colon + 1)));
+      } else if (flag == "--tab" || flag == "--set") {
+        const std::size_t eq = value.find(L'=');
+        if (eq == std::wstring::npos) return Usage();
+        const std::wstring name = value.substr(0, eq), rest = value.substr(eq + 1);
+        if (flag == "--tab") {
+          ok = renderer.SelectTab(name, std::stoi(rest));
+        } else {
+          const std::size_t colon = rest.find(L':');
+          if (colon == std::wstring::npos) return Usage();
+          ok = renderer.Set(name, rest.substr(0, colon), rest.substr(colon + 1));
+        }
+      } else if (flag == "--hot") {
+        ok = renderer.Hover(value);
+      } else if (flag == "--pushed") {
+        ok = renderer.Press(value);
+      } else if (flag == "--focus") {
+        ok = renderer.Focus(value);
+      } else if (flag == "--open") {
+        ok = renderer.Open(value);
+      } else if (flag != "--archive" && flag != "--folder" && flag != "--layout" && flag != "--out" &&
+                 flag != "--frame") {
+        return Usage();
       }
-    } else if (flag == "--hot") {
-      ok = renderer.Hover(value);
-    } else if (flag == "--pushed") {
-      ok = renderer.Press(value);
-    } else if (flag == "--focus") {
-      ok = renderer.Focus(value);
-    } else if (flag != "--archive" && flag != "--folder" && flag != "--layout" && flag != "--out" &&
-               flag != "--frame") {
-      return Usage();
+      if (!ok) return Fail(renderer.Error().empty() ? L"cannot apply " + Platform::Utf8ToWide(flag) : renderer.Error());
     }
-    if (!ok) return Fail(renderer.Error().empty() ? L"cannot apply " + Platform::Utf8ToWide(flag) : renderer.Error());
+  } catch (const std::logic_error&) {
+    return Usage();
   }
   renderer.Paint();
   if (!renderer.WritePng(out)) return Fail(renderer.Error());

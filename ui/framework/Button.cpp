@@ -83,6 +83,17 @@ void CButtonUI::SetDisabledBkColor(std::uint32_t argb) {
 }
 
 void CButtonUI::DoEvent(TEventUI& event) {
+  // Leaving and losing the capture end the states even while disabled.
+  if (event.type == EventType::MouseLeave) {
+    hot_ = false;
+    Invalidate();
+    return;
+  }
+  if (event.type == EventType::CaptureLost) {
+    captured_ = pushed_ = false;
+    Invalidate();
+    return;
+  }
   if (!IsEnabled()) {
     CLabelUI::DoEvent(event);
     return;
@@ -90,10 +101,6 @@ void CButtonUI::DoEvent(TEventUI& event) {
   switch (event.type) {
     case EventType::MouseEnter:
       hot_ = true;
-      Invalidate();
-      return;
-    case EventType::MouseLeave:
-      hot_ = false;
       Invalidate();
       return;
     case EventType::ButtonDown:
@@ -117,7 +124,8 @@ void CButtonUI::DoEvent(TEventUI& event) {
       }
       return;
     case EventType::KeyDown:
-      if (event.wParam == Key::kSpace || event.wParam == Key::kReturn) Activate();
+      if (event.wParam == Key::kSpace && (event.modifiers & (Modifier::kControl | Modifier::kAlt)) == 0)
+        event.handled = Activate();
       return;
     default:
       CLabelUI::DoEvent(event);

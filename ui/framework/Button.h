@@ -1,5 +1,6 @@
 // A label that reacts to the mouse: state images and colours for hot
-// (mouse over), pushed (pressed), focused and disabled; "click" when released over it.
+// (mouse over), pushed (pressed), focused and disabled; "click" when released
+// over it or when Space is pressed while it has the focus (Enter does nothing).
 #pragma once
 
 #include "ui/framework/Label.h"
@@ -16,6 +17,7 @@ class CButtonUI : public CLabelUI {
   // Sends "click" when enabled and visible.
   bool Activate() override;
   void SetEnabled(bool enabled) override;
+  CursorShape GetCursor() const override { return IsEnabled() ? CursorShape::Hand : CursorShape::Arrow; }
 
   bool IsHot() const { return hot_; }
   bool IsPushed() const { return pushed_; }

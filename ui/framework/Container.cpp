@@ -93,11 +93,11 @@ void CContainerUI::DoPaint(cairo_t* cr, const Rect& paint) {
   cairo_restore(cr);
 }
 
-CControlUI* CContainerUI::FindControlAt(Point pt) {
-  if (!IsVisible() || !IsEnabled() || !GetPos().Contains(pt)) return nullptr;
+CControlUI* CContainerUI::FindControlAt(Point pt, HitFilter filter) {
+  if (!IsVisible() || (!IsEnabled() && filter == HitFilter::Input) || !GetPos().Contains(pt)) return nullptr;
   // Later children paint over earlier ones, so they are hit first.
   for (auto it = items_.rbegin(); it != items_.rend(); ++it) {
-    if (CControlUI* hit = (*it)->FindControlAt(pt)) return hit;
+    if (CControlUI* hit = (*it)->FindControlAt(pt, filter)) return hit;
   }
   return this;
 }

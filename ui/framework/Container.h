@@ -31,7 +31,7 @@ class CContainerUI : public CControlUI {
   void ForEach(const std::function<void(CControlUI&)>& visit) override;
   void SetPos(const Rect& rc) override;
   void DoPaint(cairo_t* cr, const Rect& paint) override;
-  CControlUI* FindControlAt(Point pt) override;
+  CControlUI* FindControlAt(Point pt, HitFilter filter = HitFilter::Input) override;
 
  protected:
   // Lays the visible children out inside the container's rectangle.

@@ -34,6 +34,7 @@ const AttributeEntry<CControlUI> kAttributes[] = {
     {L"bordersize", [](CControlUI& c, std::wstring_view v) { c.SetBorderSize(ParseInt(v)); }},
     {L"bordercolor", [](CControlUI& c, std::wstring_view v) { c.SetBorderColor(ParseColor(v)); }},
     {L"borderround", [](CControlUI& c, std::wstring_view v) { c.SetBorderRound(ParseSize(v)); }},
+    {L"focusbordercolor", [](CControlUI& c, std::wstring_view v) { c.SetFocusBorderColor(ParseColor(v)); }},
 };
 
 }  // namespace
@@ -143,7 +144,7 @@ bool CControlUI::IsVisibleInTree() const {
 void CControlUI::SetEnabled(bool enabled) {
   if (enabled == enabled_) return;
   enabled_ = enabled;
-  if (!enabled_ && manager_) manager_->ControlHidden(this);
+  if (manager_) manager_->ControlStateChanged(this);
   Invalidate();
 }
 
@@ -179,6 +180,12 @@ void CControlUI::SetBorderRound(Size round) {
   if (round == borderRound_) return;
   borderRound_ = round;
   Invalidate();
+}
+
+void CControlUI::SetFocusBorderColor(std::uint32_t argb) {
+  if (argb == focusBorderColor_) return;
+  focusBorderColor_ = argb;
+  if (manager_) manager_->InvalidateFocusMark(this);
 }
 
 void CControlUI::SetAttribute(std::wstring_view name, std::wstring_view value) {
@@ -232,7 +239,7 @@ void CControlUI::Notify(const wchar_t* type, std::uintptr_t wParam, std::intptr_
 }
 
 void CControlUI::Invalidate() {
-  if (manager_ && visible_) manager_->Invalidate(pos_);
+  if (manager_ && IsVisibleInTree()) manager_->Invalidate(pos_);
 }
 
 void CControlUI::NeedUpdate() {
@@ -298,8 +305,8 @@ bool CControlUI::DrawImage(cairo_t* cr, const CImageSlot& slot, const Rect* area
   return true;
 }
 
-CControlUI* CControlUI::FindControlAt(Point pt) {
-  if (!visible_ || !enabled_ || !pos_.Contains(pt)) return nullptr;
+CControlUI* CControlUI::FindControlAt(Point pt, HitFilter filter) {
+  if (!visible_ || (!enabled_ && filter == HitFilter::Input) || !pos_.Contains(pt)) return nullptr;
   return this;
 }
 

@@ -13,11 +13,16 @@
 #include "ui/framework/Geometry.h"
 #include "ui/framework/ImageDescription.h"
 #include "ui/framework/Notify.h"
+#include "ui/framework/WindowHost.h"
 
 namespace SkinUI {
 
 class CContainerUI;
 class CWindowManager;
+
+// Which controls a hit test finds: those that take input (visible and
+// enabled), or every visible one, enabled or not.
+enum class HitFilter { Input, Visible };
 
 class CControlUI {
  public:
@@ -79,6 +84,8 @@ class CControlUI {
   void SetFocus();
   // Keyboard or mouse activation; true when the control is enabled and visible.
   virtual bool Activate();
+  // The pointer shape while the pointer is over the control.
+  virtual CursorShape GetCursor() const { return CursorShape::Arrow; }
 
   // Appearance.
   std::uint32_t GetBkColor() const { return bkColor_; }
@@ -91,6 +98,9 @@ class CControlUI {
   void SetBorderColor(std::uint32_t argb);
   Size GetBorderRound() const { return borderRound_; }
   void SetBorderRound(Size round);
+  // The focus mark's colour; 0 takes the window's.
+  std::uint32_t GetFocusBorderColor() const { return focusBorderColor_; }
+  void SetFocusBorderColor(std::uint32_t argb);
 
   // Markup attributes; unknown names are ignored.
   virtual void SetAttribute(std::wstring_view name, std::wstring_view value);
@@ -105,15 +115,16 @@ class CControlUI {
     if (notifyHandler_) notifyHandler_(msg);
   }
 
-  // Repaints the control's rectangle / lays out the whole tree again.
+  // Repaints the control's rectangle (nothing while it or a container above
+  // it is hidden) / lays out the whole tree again.
   void Invalidate();
   void NeedUpdate();
   void NeedParentUpdate();
 
   // Paints the control where it meets `paint` (clipped to it).
   virtual void DoPaint(cairo_t* cr, const Rect& paint);
-  // The topmost visible, enabled control at the point, or null.
-  virtual CControlUI* FindControlAt(Point pt);
+  // The topmost control at the point that passes the filter, or null.
+  virtual CControlUI* FindControlAt(Point pt, HitFilter filter = HitFilter::Input);
 
  protected:
   virtual void DoInit() {}
@@ -129,6 +140,7 @@ class CControlUI {
   void Notify(const wchar_t* type, std::uintptr_t wParam = 0, std::intptr_t lParam = 0);
 
  private:
+  friend class CInputRouter;
   friend class CWindowManager;
   void SetFocusedState(bool focused) { focused_ = focused; }
 
@@ -153,6 +165,7 @@ class CControlUI {
   int borderSize_ = 0;
   std::uint32_t borderColor_ = 0;
   Size borderRound_;
+  std::uint32_t focusBorderColor_ = 0;
   std::function<void(NotifyMsg&)> notifyHandler_;
 };
 

@@ -4,10 +4,12 @@
 #include "ui/framework/AttributeValue.h"
 #include "ui/framework/Button.h"
 #include "ui/framework/CheckBox.h"
+#include "ui/framework/Combo.h"
 #include "ui/framework/Container.h"
 #include "ui/framework/Edit.h"
 #include "ui/framework/HorizontalLayout.h"
 #include "ui/framework/Label.h"
+#include "ui/framework/ListLabelElement.h"
 #include "ui/framework/Option.h"
 #include "ui/framework/Progress.h"
 #include "ui/framework/TabLayout.h"
@@ -36,6 +38,8 @@ const struct {
     {L"Option", Make<COptionUI>},
     {L"CheckBox", Make<CCheckBoxUI>},
     {L"Edit", Make<CEditUI>},
+    {L"Combo", Make<CComboUI>},
+    {L"ListLabelElement", Make<CListLabelElementUI>},
     {L"Progress", Make<CProgressUI>},
     {L"VerticalLayout", Make<CVerticalLayoutUI>},
     {L"HorizontalLayout", Make<CHorizontalLayoutUI>},

@@ -20,6 +20,7 @@ inline constexpr wchar_t kWindowInit[] = L"windowinit";
 inline constexpr wchar_t kSetFocus[] = L"setfocus";
 inline constexpr wchar_t kKillFocus[] = L"killfocus";
 inline constexpr wchar_t kTextChanged[] = L"textchanged";
+inline constexpr wchar_t kItemSelect[] = L"itemselect";
 }  // namespace NotifyType
 
 struct NotifyMsg {

@@ -155,21 +155,35 @@ void DrawImage(cairo_t* cr, const CImage& image, const ImageDraw& how) {
   }
 }
 
-void DrawText(cairo_t* cr, const CFont& font, const Rect& rc, std::wstring_view text, std::uint32_t argb,
-              TextStyle style) {
-  if (text.empty() || rc.IsEmpty() || !IsVisibleColor(argb)) return;
+TextPlacement DrawText(cairo_t* cr, const CFont& font, const Rect& rc, std::wstring_view text, std::uint32_t argb,
+                       TextStyle style) {
+  TextPlacement placed;
+  if (text.empty() || rc.IsEmpty() || !IsVisibleColor(argb)) return placed;
   PangoLayout* layout = MakeLayout(cr, font, text, style, rc.Width());
   int w = 0, h = 0;
+  pango_layout_get_pixel_size(layout, &w, &h);
+  bool overflow = false;
+  if (style.multiline && h > rc.Height()) {
+    // Too tall: the lines that fit from the top, the last one ending in "…".
+    pango_layout_set_height(layout, rc.Height() * PANGO_SCALE);
+    pango_layout_set_ellipsize(layout, PANGO_ELLIPSIZE_END);
+    overflow = true;
+  } else if (!style.multiline && w > rc.Width()) {
+    pango_layout_set_width(layout, rc.Width() * PANGO_SCALE);
+    pango_layout_set_ellipsize(layout, PANGO_ELLIPSIZE_END);
+  }
   pango_layout_get_pixel_size(layout, &w, &h);
   double x = rc.left;
   if (!style.multiline) {
     if (style.h == TextStyle::HAlign::Center) x = rc.left + (rc.Width() - w) / 2.0;
     if (style.h == TextStyle::HAlign::Right) x = rc.right - w;
-    x = std::floor(x);
+    x = std::floor(std::max(x, static_cast<double>(rc.left)));
   }
   double y = rc.top;
-  if (style.v == TextStyle::VAlign::Center) y = std::floor(rc.top + (rc.Height() - h) / 2.0);
-  if (style.v == TextStyle::VAlign::Bottom) y = rc.bottom - h;
+  if (!overflow) {
+    if (style.v == TextStyle::VAlign::Center) y = std::floor(rc.top + (rc.Height() - h) / 2.0);
+    if (style.v == TextStyle::VAlign::Bottom) y = rc.bottom - h;
+  }
   cairo_save(cr);
   cairo_rectangle(cr, rc.left, rc.top, rc.Width(), rc.Height());
   cairo_clip(cr);
@@ -177,7 +191,9 @@ void DrawText(cairo_t* cr, const CFont& font, const Rect& rc, std::wstring_view 
   cairo_move_to(cr, x, y);
   pango_cairo_show_layout(cr, layout);
   cairo_restore(cr);
+  placed = {x, y, {w, h}, pango_layout_is_ellipsized(layout) != FALSE};
   g_object_unref(layout);
+  return placed;
 }
 
 Size MeasureText(const CFont& font, std::wstring_view text, TextStyle style, int width) {

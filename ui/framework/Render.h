@@ -40,8 +40,19 @@ struct ImageDraw {
 };
 void DrawImage(cairo_t* cr, const CImage& image, const ImageDraw& how);
 
-void DrawText(cairo_t* cr, const CFont& font, const Rect& rc, std::wstring_view text, std::uint32_t argb,
-              TextStyle style);
+// Where DrawText put the text: the layout's top-left corner and size, and
+// whether it was shortened with "…" to fit.
+struct TextPlacement {
+  double x = 0;
+  double y = 0;
+  Size size;
+  bool ellipsized = false;
+};
+// Draws the text aligned in the rectangle. Text that does not fit ends with
+// "…": a single line where the width runs out, a multi-line text (which then
+// starts at the top of the rectangle) after its last whole line.
+TextPlacement DrawText(cairo_t* cr, const CFont& font, const Rect& rc, std::wstring_view text, std::uint32_t argb,
+                       TextStyle style);
 // Width and height of the text in the font; multi-line text wraps at `width`.
 Size MeasureText(const CFont& font, std::wstring_view text, TextStyle style, int width);
 

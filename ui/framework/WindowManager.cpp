@@ -6,13 +6,13 @@
 #include "ui/framework/AttributeTable.h"
 #include "ui/framework/AttributeValue.h"
 #include "ui/framework/Container.h"
+#include "ui/framework/Render.h"
 
 namespace SkinUI {
 namespace {
 
 constexpr wchar_t kDefaultFace[] = L"微软雅黑";
 constexpr int kDefaultFontSize = 12;
-constexpr unsigned kMaxNativeTimerId = 255;
 
 const AttributeEntry<CWindowManager> kWindowAttributes[] = {
     {L"size", [](CWindowManager& m, std::wstring_view v) { m.SetInitSize(ParseSize(v)); }},
@@ -32,7 +32,8 @@ const AttributeEntry<CWindowManager> kWindowAttributes[] = {
     {L"layeredimage", [](CWindowManager&, std::wstring_view) {}},
     {L"linkfontcolor", [](CWindowManager&, std::wstring_view) {}},
     {L"linkhoverfontcolor", [](CWindowManager&, std::wstring_view) {}},
-    {L"selectedcolor", [](CWindowManager&, std::wstring_view) {}},
+    {L"selectedcolor", [](CWindowManager& m, std::wstring_view v) { m.SetSelectedColor(ParseColor(v)); }},
+    {L"focusbordercolor", [](CWindowManager& m, std::wstring_view v) { m.SetFocusBorderColor(ParseColor(v)); }},
 };
 
 cairo_rectangle_int_t ToCairo(const Rect& rc) { return {rc.left, rc.top, rc.Width(), rc.Height()}; }
@@ -60,7 +61,9 @@ std::uint64_t CWindowManager::Now() {
 
 bool CWindowManager::AttachDialog(std::unique_ptr<CControlUI> root) {
   if (!root) return false;
-  hover_ = captured_ = focus_ = nullptr;
+  DismissOverlays();
+  overlays_.clear();
+  input_.Reset();
   root_.reset();
   names_.clear();
   root_ = std::move(root);
@@ -75,7 +78,15 @@ CControlUI* CWindowManager::FindControl(std::wstring_view name) const {
   return it == names_.end() ? nullptr : it->second;
 }
 
-CControlUI* CWindowManager::FindControl(Point pt) const { return root_ ? root_->FindControlAt(pt) : nullptr; }
+CControlUI* CWindowManager::FindControl(Point pt) const {
+  if (CControlUI* overlay = FindOverlay(pt)) return overlay->FindControlAt(pt);
+  return root_ ? root_->FindControlAt(pt) : nullptr;
+}
+
+CControlUI* CWindowManager::FindControlForCaption(Point pt) const {
+  if (CControlUI* overlay = FindOverlay(pt)) return overlay->FindControlAt(pt, HitFilter::Visible);
+  return root_ ? root_->FindControlAt(pt, HitFilter::Visible) : nullptr;
+}
 
 bool CWindowManager::IsAttached(const CControlUI* control) const {
   for (const CControlUI* c = control; c != nullptr; c = c->GetParent())
@@ -96,25 +107,30 @@ void CWindowManager::RenameControl(CControlUI* control, std::wstring_view name) 
 void CWindowManager::ReapControl(CControlUI* control) {
   const auto it = names_.find(control->GetName());
   if (it != names_.end() && it->second == control) names_.erase(it);
-  if (hover_ == control) hover_ = nullptr;
-  if (captured_ == control) captured_ = nullptr;
-  if (focus_ == control) focus_ = nullptr;
-  KillTimers(control);
-  std::lock_guard lock(queueMutex_);
-  std::erase_if(queue_, [control](const NotifyMsg& m) { return m.sender == control; });
+  input_.Forget(control);
+  std::erase(overlays_, control);
+  timers_.KillAll(control);
+  queue_.RemoveSender(control);
 }
 
-// A hidden or disabled control (or one inside a hidden container) loses the
-// mouse and the focus.
+// Overlays opened from inside the control close with it.
 void CWindowManager::ControlHidden(CControlUI* control) {
-  const auto within = [control](CControlUI* c) {
-    for (; c != nullptr; c = c->GetParent())
-      if (c == control) return true;
-    return false;
-  };
-  if (within(hover_)) hover_ = nullptr;
-  if (within(captured_)) captured_ = nullptr;
-  if (within(focus_)) SetFocus(nullptr);
+  const std::vector<CControlUI*> open = overlays_;
+  for (CControlUI* overlay : open) {
+    for (CControlUI* c = overlay; c != nullptr; c = c->GetParent()) {
+      if (c == control) {
+        input_.SendEvent(overlay, EventType::Dismiss);
+        break;
+      }
+    }
+  }
+  input_.ControlHidden(control);
+}
+
+void CWindowManager::ControlStateChanged(CControlUI* control) {
+  if (!control->IsEnabled()) ControlHidden(control);
+  if (!needUpdate_) input_.RefreshHot();
+  input_.UpdateCursor();
 }
 
 // ---- Window attributes ----
@@ -214,30 +230,16 @@ void CWindowManager::SendNotify(CControlUI* sender, std::wstring_view type, std:
 }
 
 void CWindowManager::SendNotify(NotifyMsg& msg, bool async, bool enableRepeat) {
-  msg.mouse = mouse_;
+  msg.mouse = input_.MousePos();
   msg.timestamp = Now();
   if (!async) {
     Deliver(msg);
     return;
   }
-  bool first;
-  {
-    std::lock_guard lock(queueMutex_);
-    if (!enableRepeat) {
-      for (NotifyMsg& queued : queue_) {
-        if (queued.sender == msg.sender && queued.type == msg.type) {
-          queued = msg;
-          return;
-        }
-      }
-    }
-    first = queue_.empty();
-    queue_.push_back(msg);
-  }
-  if (first && wakeup_) wakeup_();
+  queue_.Push(msg, enableRepeat);
 }
 
-void CWindowManager::SetAsyncWakeup(std::function<void()> wakeup) { wakeup_ = std::move(wakeup); }
+void CWindowManager::SetAsyncWakeup(std::function<void()> wakeup) { queue_.SetWakeup(std::move(wakeup)); }
 
 void CWindowManager::Deliver(NotifyMsg& msg) {
   if (msg.sender) msg.sender->OnNotify(msg);
@@ -249,169 +251,81 @@ void CWindowManager::Deliver(NotifyMsg& msg) {
 
 std::size_t CWindowManager::DrainNotifications() {
   std::size_t delivered = 0;
-  for (;;) {
-    NotifyMsg msg;
-    {
-      std::lock_guard lock(queueMutex_);
-      if (queue_.empty()) break;
-      msg = std::move(queue_.front());
-      queue_.pop_front();
-    }
+  NotifyMsg msg;
+  while (queue_.Pop(msg)) {
     Deliver(msg);
     ++delivered;
   }
   return delivered;
 }
 
-std::size_t CWindowManager::PendingNotifications() const {
-  std::lock_guard lock(queueMutex_);
-  return queue_.size();
-}
+std::size_t CWindowManager::PendingNotifications() const { return queue_.Size(); }
 
 // ---- Timers ----
 
 const TimerRecord* CWindowManager::FindTimer(const CControlUI* control, unsigned id) const {
-  for (const TimerRecord& t : timers_)
-    if (t.sender == control && t.id == id) return &t;
-  return nullptr;
+  return timers_.Find(control, id);
 }
 
 bool CWindowManager::SetTimer(CControlUI* control, unsigned id, unsigned elapseMs) {
-  if (control == nullptr) return false;
-  for (TimerRecord& t : timers_) {
-    if (t.sender != control || t.id != id) continue;
-    if (!t.killed) return true;
-    t.killed = false;
-    t.elapse = elapseMs;
-    if (timerHost_) timerHost_->StartNativeTimer(t.nativeId, elapseMs);
-    return true;
-  }
-  // Native ids count 1..255 and wrap; one still held by another timer is skipped.
-  unsigned nativeId = 0;
-  for (unsigned tries = 0; tries < kMaxNativeTimerId; ++tries) {
-    timerCounter_ = timerCounter_ % kMaxNativeTimerId + 1;
-    const bool taken = std::any_of(timers_.begin(), timers_.end(),
-                                   [this](const TimerRecord& t) { return t.nativeId == timerCounter_; });
-    if (!taken) {
-      nativeId = timerCounter_;
-      break;
-    }
-  }
-  if (nativeId == 0) return false;
-  timers_.push_back({control, id, nativeId, elapseMs, false});
-  if (timerHost_) timerHost_->StartNativeTimer(nativeId, elapseMs);
-  return true;
+  return timers_.Set(control, id, elapseMs);
 }
 
-bool CWindowManager::KillTimer(CControlUI* control, unsigned id) {
-  for (TimerRecord& t : timers_) {
-    if (t.sender != control || t.id != id) continue;
-    if (!t.killed && timerHost_) timerHost_->StopNativeTimer(t.nativeId);
-    t.killed = true;
-    return true;
-  }
-  return false;
-}
+bool CWindowManager::KillTimer(CControlUI* control, unsigned id) { return timers_.Kill(control, id); }
 
-void CWindowManager::KillTimers(CControlUI* control) {
-  std::erase_if(timers_, [&](const TimerRecord& t) {
-    if (t.sender != control) return false;
-    if (!t.killed && timerHost_) timerHost_->StopNativeTimer(t.nativeId);
-    return true;
-  });
-}
+void CWindowManager::KillTimers(CControlUI* control) { timers_.KillAll(control); }
 
 bool CWindowManager::OnNativeTimer(unsigned nativeId) {
-  for (const TimerRecord& t : timers_) {
-    if (t.nativeId != nativeId || t.killed) continue;
-    SendEvent(t.sender, EventType::Timer, t.id);
-    return true;
-  }
-  return false;
+  const TimerRecord* t = timers_.FindRunning(nativeId);
+  if (t == nullptr) return false;
+  input_.SendEvent(t->sender, EventType::Timer, t->id);
+  return true;
 }
 
 // ---- Mouse and keyboard ----
 
-void CWindowManager::SendEvent(CControlUI* control, EventType type, std::uintptr_t wParam) {
-  if (control == nullptr) return;
-  TEventUI event{type, mouse_, Now(), wParam, 0};
-  control->Event(event);
+void CWindowManager::OnMouseMove(Point pt) { input_.OnMouseMove(pt); }
+void CWindowManager::OnMouseLeave() { input_.OnMouseLeave(); }
+void CWindowManager::OnButtonDown(Point pt, unsigned modifiers) { input_.OnButtonDown(pt, modifiers); }
+void CWindowManager::OnButtonUp(Point pt, unsigned modifiers) { input_.OnButtonUp(pt, modifiers); }
+bool CWindowManager::OnMouseWheel(Point pt, int notches) { return input_.OnMouseWheel(pt, notches); }
+bool CWindowManager::OnKeyDown(unsigned key, unsigned modifiers) { return input_.OnKeyDown(key, modifiers); }
+bool CWindowManager::OnChar(wchar_t ch) { return input_.OnChar(ch); }
+void CWindowManager::OnNativeFocus(bool focused) { input_.OnNativeFocus(focused); }
+void CWindowManager::SetFocus(CControlUI* control) { input_.SetFocus(control); }
+void CWindowManager::FocusNext(bool forward) { input_.FocusNext(forward); }
+
+bool CWindowManager::IsFocusMarkShown(const CControlUI* control) const {
+  return control != nullptr && control == input_.Focus() && input_.IsKeyboardMode() && control->IsVisibleInTree();
 }
 
-void CWindowManager::OnMouseMove(Point pt) {
-  mouse_ = pt;
-  CControlUI* now = FindControl(pt);
-  if (now != hover_) {
-    CControlUI* old = hover_;
-    hover_ = now;
-    SendEvent(old, EventType::MouseLeave);
-    SendEvent(hover_, EventType::MouseEnter);
-  }
-  if (captured_) {
-    SendEvent(captured_, EventType::MouseMove);
-  } else {
-    SendEvent(hover_, EventType::MouseMove);
-  }
+// ---- Overlays ----
+
+void CWindowManager::OpenOverlay(CControlUI* overlay) {
+  if (overlay == nullptr || std::find(overlays_.begin(), overlays_.end(), overlay) != overlays_.end()) return;
+  overlays_.push_back(overlay);
+  overlay->Invalidate();
+  input_.RefreshHot();
 }
 
-void CWindowManager::OnMouseLeave() {
-  CControlUI* old = hover_;
-  hover_ = nullptr;
-  SendEvent(old, EventType::MouseLeave);
+void CWindowManager::CloseOverlay(CControlUI* overlay) {
+  const auto it = std::find(overlays_.begin(), overlays_.end(), overlay);
+  if (it == overlays_.end()) return;
+  overlay->Invalidate();
+  overlays_.erase(it);
+  input_.ControlHidden(overlay);
+  input_.RefreshHot();
 }
 
-void CWindowManager::OnButtonDown(Point pt) {
-  OnMouseMove(pt);
-  CControlUI* target = FindControl(pt);
-  if (target == nullptr) return;
-  if (target->IsFocusable()) SetFocus(target);
-  captured_ = target;
-  SendEvent(target, EventType::ButtonDown);
+CControlUI* CWindowManager::FindOverlay(Point pt) const {
+  for (auto it = overlays_.rbegin(); it != overlays_.rend(); ++it)
+    if ((*it)->IsVisible() && (*it)->GetPos().Contains(pt)) return *it;
+  return nullptr;
 }
 
-void CWindowManager::OnButtonUp(Point pt) {
-  mouse_ = pt;
-  CControlUI* target = captured_;
-  captured_ = nullptr;
-  SendEvent(target, EventType::ButtonUp);
-}
-
-void CWindowManager::OnKeyDown(unsigned key) {
-  if (key == Key::kTab) {
-    FocusNext(true);
-    return;
-  }
-  SendEvent(focus_, EventType::KeyDown, key);
-}
-
-void CWindowManager::OnChar(wchar_t ch) { SendEvent(focus_, EventType::Char, static_cast<std::uintptr_t>(ch)); }
-
-void CWindowManager::SetFocus(CControlUI* control) {
-  if (control == focus_) return;
-  if (control && (control->GetManager() != this || !control->IsFocusable())) return;
-  if (CControlUI* old = focus_) {
-    focus_ = nullptr;
-    old->SetFocusedState(false);
-    SendEvent(old, EventType::KillFocus);
-    SendNotify(old, NotifyType::kKillFocus);
-  }
-  focus_ = control;
-  if (focus_) {
-    SendEvent(focus_, EventType::SetFocus);
-    SendNotify(focus_, NotifyType::kSetFocus);
-  }
-}
-
-void CWindowManager::FocusNext(bool forward) {
-  if (!root_) return;
-  std::vector<CControlUI*> order;
-  root_->ForEach([&](CControlUI& c) {
-    if (c.IsFocusable() && c.IsEnabled() && c.IsVisibleInTree()) order.push_back(&c);
-  });
-  if (order.empty()) return;
-  if (!forward) std::reverse(order.begin(), order.end());
-  auto it = std::find(order.begin(), order.end(), focus_);
-  SetFocus(it == order.end() || it + 1 == order.end() ? order.front() : *(it + 1));
+void CWindowManager::DismissOverlays() {
+  const std::vector<CControlUI*> open = overlays_;
+  for (CControlUI* overlay : open) input_.SendEvent(overlay, EventType::Dismiss);
 }
 
 // ---- Invalidation and painting ----
@@ -426,6 +340,31 @@ void CWindowManager::Invalidate(const Rect& rc) {
 }
 
 void CWindowManager::InvalidateAll() { Invalidate({0, 0, clientSize_.cx, clientSize_.cy}); }
+
+namespace {
+
+// The focus mark: a ring around the control, a pixel away from it, that
+// follows its rounded corners.
+constexpr int kFocusGap = 1;
+constexpr int kFocusWidth = 2;
+
+Rect Inflate(const Rect& rc, int by) { return {rc.left - by, rc.top - by, rc.right + by, rc.bottom + by}; }
+
+}  // namespace
+
+void CWindowManager::InvalidateFocusMark(const CControlUI* control) {
+  if (control && control->IsVisibleInTree()) Invalidate(Inflate(control->GetPos(), kFocusGap + kFocusWidth));
+}
+
+void CWindowManager::PaintFocusMark(cairo_t* cr) {
+  CControlUI* focus = input_.Focus();
+  if (!IsFocusMarkShown(focus) || focus->GetPos().IsEmpty()) return;
+  const int out = kFocusGap + kFocusWidth;
+  const Size round = focus->GetBorderRound();
+  const Size ring = round.cx > 0 && round.cy > 0 ? Size{round.cx + 2 * out, round.cy + 2 * out} : Size{2 * out, 2 * out};
+  const std::uint32_t color = focus->GetFocusBorderColor() ? focus->GetFocusBorderColor() : focusBorderColor_;
+  Render::DrawBorder(cr, Inflate(focus->GetPos(), out), kFocusWidth, color, ring);
+}
 
 bool CWindowManager::IsDirty() const { return !cairo_region_is_empty(dirty_); }
 
@@ -458,6 +397,8 @@ void CWindowManager::UpdateLayout() {
   if (root_) root_->SetPos({0, 0, clientSize_.cx, clientSize_.cy});
   // Laying out may have marked the layout dirty again; the rectangles are now final.
   needUpdate_ = false;
+  // Controls may have moved under a pointer that stood still.
+  input_.RefreshHot();
 }
 
 void CWindowManager::Paint(cairo_t* cr, const Rect& area) {
@@ -469,6 +410,9 @@ void CWindowManager::Paint(cairo_t* cr, const Rect& area) {
   cairo_rectangle(cr, clipped.left, clipped.top, clipped.Width(), clipped.Height());
   cairo_clip(cr);
   root_->DoPaint(cr, clipped);
+  PaintFocusMark(cr);
+  for (CControlUI* overlay : overlays_)
+    if (overlay->IsVisible()) overlay->DoPaint(cr, clipped);
   cairo_restore(cr);
   if (firstPaint_) {
     firstPaint_ = false;
