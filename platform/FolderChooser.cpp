@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <system_error>
 
 #include "platform/Text.h"
 
@@ -58,11 +59,17 @@ bool FolderChooser::Start(const std::wstring& title, const std::wstring& startFo
       return true;
     }
   }
-  waiter_ = std::thread([this] {
-    process_->Wait(std::nullopt);
-    result_ = FolderFromOutput(process_->Output(), process_->ExitCode(), process_->OutputOverflowed());
+  try {
+    waiter_ = std::thread([this] {
+      process_->Wait(std::nullopt);
+      result_ = FolderFromOutput(process_->Output(), process_->ExitCode(), process_->OutputOverflowed());
+      Finish();
+    });
+  } catch (const std::system_error&) {
+    // Without a thread to wait for it the chooser cannot be followed: a cancel.
+    process_.reset();
     Finish();
-  });
+  }
   return true;
 }
 
