@@ -7,9 +7,51 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <ctime>
 
 namespace Platform {
+namespace {
+
+constexpr int kLanguageIdEnglishUs = 1033;
+
+struct LocaleLanguage {
+  std::string_view language;   // ISO 639 code
+  std::string_view territory;  // ISO 3166 code; the first row of a language is its main one
+  int id;
+};
+
+// The languages the installer offers, with their territories.
+constexpr LocaleLanguage kLocaleLanguages[] = {
+    {"en", "US", 1033}, {"en", "GB", 2057}, {"en", "AU", 3081}, {"en", "CA", 4105}, {"en", "NZ", 5129},
+    {"en", "IE", 6153},
+    {"zh", "CN", 2052}, {"zh", "TW", 1028}, {"zh", "HK", 3076}, {"zh", "SG", 4100}, {"zh", "MO", 5124},
+    {"id", "ID", 1057},
+    {"tr", "TR", 1055},
+    {"de", "DE", 1031}, {"de", "CH", 2055}, {"de", "AT", 3079}, {"de", "LU", 4103}, {"de", "LI", 5127},
+    {"fr", "FR", 1036}, {"fr", "BE", 2060}, {"fr", "CA", 3084}, {"fr", "CH", 4108}, {"fr", "LU", 5132},
+    {"es", "ES", 3082}, {"es", "MX", 2058}, {"es", "GT", 4106}, {"es", "CR", 5130}, {"es", "PA", 6154},
+    {"es", "DO", 7178}, {"es", "VE", 8202}, {"es", "CO", 9226}, {"es", "PE", 10250}, {"es", "AR", 11274},
+    {"es", "EC", 12298}, {"es", "CL", 13322}, {"es", "UY", 14346}, {"es", "PY", 15370}, {"es", "BO", 16394},
+    {"es", "SV", 17418}, {"es", "HN", 18442}, {"es", "NI", 19466}, {"es", "PR", 20490},
+    {"pt", "PT", 2070}, {"pt", "BR", 1046},
+    {"ja", "JP", 1041},
+    {"ko", "KR", 1042},
+    {"pl", "PL", 1045},
+    {"nl", "NL", 1043}, {"nl", "BE", 2067},
+    {"it", "IT", 1040}, {"it", "CH", 2064},
+};
+
+bool SameLetters(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    if (lower(a[i]) != lower(b[i])) return false;
+  }
+  return true;
+}
+
+}  // namespace
 
 LocalTime LocalTimeNow() {
   const auto now = std::chrono::system_clock::now();
@@ -43,6 +85,29 @@ bool RandomBytes(void* buffer, std::size_t size) {
     size -= static_cast<std::size_t>(n);
   }
   return true;
+}
+
+int LanguageIdFromLocale(std::string_view locale) {
+  // language[_territory][.codeset][@modifier]
+  locale = locale.substr(0, locale.find_first_of(".@"));
+  const std::size_t separator = locale.find_first_of("_-");
+  const std::string_view language = locale.substr(0, separator);
+  const std::string_view territory = separator == std::string_view::npos ? std::string_view() : locale.substr(separator + 1);
+  int main = 0;
+  for (const LocaleLanguage& entry : kLocaleLanguages) {
+    if (!SameLetters(entry.language, language)) continue;
+    if (SameLetters(entry.territory, territory)) return entry.id;
+    if (main == 0) main = entry.id;
+  }
+  return main != 0 ? main : kLanguageIdEnglishUs;
+}
+
+int UserDefaultUILanguage() {
+  for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+    const char* value = std::getenv(name);
+    if (value != nullptr && *value != '\0') return LanguageIdFromLocale(value);
+  }
+  return kLanguageIdEnglishUs;
 }
 
 }  // namespace Platform
