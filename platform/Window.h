@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "platform/MessageLoop.h"
+#include "platform/WindowRegion.h"
 
 namespace Platform {
 
@@ -98,12 +99,8 @@ WindowId GetFocus();
 Rect GetMonitorWorkArea(const Rect& near);
 
 // The window's shape, in device pixels: for each row from the top, the
-// columns [left, right) inside it. Empty: the whole rectangle.
-struct RegionSpan {
-  int left;
-  int right;
-};
-bool SetWindowRegion(WindowId window, std::vector<RegionSpan> rows);
+// columns inside it (platform/WindowRegion.h). Empty: the whole rectangle.
+bool SetWindowRegion(WindowId window, std::vector<RowSpan> rows);
 // The window's size in device pixels.
 int GetDeviceWidth(WindowId window);
 int GetDeviceHeight(WindowId window);

@@ -42,7 +42,7 @@ void SetUtf8(::Window window, Atom property, const std::string& text) {
 }
 
 // The region as rectangles: rows with the same span merge into one.
-std::vector<XRectangle> RegionRectangles(const std::vector<RegionSpan>& rows, int dx, int dy) {
+std::vector<XRectangle> RegionRectangles(const std::vector<RowSpan>& rows, int dx, int dy) {
   std::vector<XRectangle> out;
   for (std::size_t y = 0; y < rows.size();) {
     std::size_t end = y + 1;
@@ -328,7 +328,7 @@ void NativeWindow::ApplyShapes() {
   }
 }
 
-void NativeWindow::SetRegion(std::vector<RegionSpan> rows) {
+void NativeWindow::SetRegion(std::vector<RowSpan> rows) {
   region_ = std::move(rows);
   ApplyShapes();
   if (margins_.left || margins_.top || margins_.right || margins_.bottom) PutAll();

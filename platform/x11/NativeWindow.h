@@ -44,7 +44,7 @@ class NativeWindow {
   void SetTitle(std::wstring_view title);
   void Activate();
   void Focus();
-  void SetRegion(std::vector<RegionSpan> rows);
+  void SetRegion(std::vector<RowSpan> rows);
   void SetIcons(std::span<const IconPixels> icons);
   void SetPointerShape(PointerShape shape);
   int DeviceWidth() const { return deviceWidth_; }
@@ -103,7 +103,7 @@ class NativeWindow {
   int deviceWidth_ = 0, deviceHeight_ = 0;
   int deviceX_ = 0, deviceY_ = 0;
   Margins margins_;
-  std::vector<RegionSpan> region_;
+  std::vector<RowSpan> region_;
 
   bool visible_ = false;
   bool mapped_ = false;

@@ -229,7 +229,7 @@ Rect GetMonitorWorkArea(const Rect& near) {
   return {d.ToUnits(area.left), d.ToUnits(area.top), d.ToUnits(area.right), d.ToUnits(area.bottom)};
 }
 
-bool SetWindowRegion(WindowId window, std::vector<RegionSpan> rows) {
+bool SetWindowRegion(WindowId window, std::vector<RowSpan> rows) {
   NativeWindow* w = Find(window);
   if (w == nullptr) return false;
   w->SetRegion(std::move(rows));

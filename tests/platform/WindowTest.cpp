@@ -214,7 +214,7 @@ TEST_F(WindowTest, TheRegionCutsTheWindowsCorners) {
   ColourWindow w;
   Make(w);
   MoveWindow(w.id, 0, 0);
-  std::vector<RegionSpan> rows(100, RegionSpan{0, 200});
+  std::vector<RowSpan> rows(100, RowSpan{0, 200});
   rows[0] = {3, 197};
   SetWindowRegion(w.id, rows);
   ShowWindow(w.id, ShowCommand::Show);

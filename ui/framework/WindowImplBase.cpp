@@ -1,16 +1,17 @@
 #include "ui/framework/WindowImplBase.h"
 
 #include <algorithm>
-#include <cstdio>
+#include <cmath>
 #include <cstdlib>
 
+#include "platform/ErrorBox.h"
 #include "platform/Paths.h"
 #include "platform/Resources.h"
 #include "platform/Text.h"
 #include "platform/Window.h"
+#include "platform/WindowRegion.h"
 #include "ui/framework/Button.h"
 #include "ui/framework/Event.h"
-#include "ui/framework/Region.h"
 
 namespace SkinUI {
 namespace {
@@ -168,8 +169,7 @@ std::intptr_t WindowImplBase::OnCreate(std::uintptr_t, std::intptr_t, bool& hand
 }
 
 void WindowImplBase::FailToLoadSkin() {
-  std::fprintf(stderr, "%s: %s\n", Platform::WideToUtf8(kSkinFailureCaption).c_str(),
-               Platform::WideToUtf8(kSkinFailureText).c_str());
+  Platform::ShowErrorBox(kSkinFailureText, kSkinFailureCaption);
   std::exit(1);
 }
 
@@ -211,13 +211,10 @@ void WindowImplBase::ApplyRegion() {
   const Size corner = manager_.GetRoundCorner();
   if (corner.cx == 0 && corner.cy == 0) return;
   const double scale = Platform::UiScale();
-  const std::vector<RowSpan> spans =
-      RoundRectSpans(Platform::GetDeviceWidth(GetHWND()), Platform::GetDeviceHeight(GetHWND()), corner.cx * scale,
-                     corner.cy * scale);
-  std::vector<Platform::RegionSpan> rows;
-  rows.reserve(spans.size());
-  for (const RowSpan& s : spans) rows.push_back({s.left, s.right});
-  Platform::SetWindowRegion(GetHWND(), std::move(rows));
+  Platform::SetWindowRegion(GetHWND(), Platform::RoundRectRegionSpans(
+                                           Platform::GetDeviceWidth(GetHWND()), Platform::GetDeviceHeight(GetHWND()),
+                                           static_cast<int>(std::lround(corner.cx * scale)),
+                                           static_cast<int>(std::lround(corner.cy * scale))));
 }
 
 std::intptr_t WindowImplBase::OnChar(std::uintptr_t wParam, std::intptr_t, bool& handled) {
