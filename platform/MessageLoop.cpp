@@ -226,6 +226,8 @@ bool IsPaintRequested(WindowId window) {
   return std::find(local.paint.begin(), local.paint.end(), window) != local.paint.end();
 }
 
+void CancelPaint(WindowId window) { std::erase(TheLocal().paint, window); }
+
 bool SetTimer(WindowId window, std::uintptr_t id, unsigned periodMs) {
   if (!IsWindow(window)) return false;
   const std::chrono::milliseconds period(std::clamp(periodMs, kMinTimerMs, kMaxTimerMs));

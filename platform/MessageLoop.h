@@ -54,6 +54,8 @@ void QueueInputMessage(const Message& message);
 // The window wants a WM_PAINT; several requests make one message.
 void RequestPaint(WindowId window);
 bool IsPaintRequested(WindowId window);
+// Takes the request back (the window is painted right away instead).
+void CancelPaint(WindowId window);
 
 // Timers: a WM_TIMER with the id comes every period (at least 10 ms, at most
 // 0x7FFFFFFF ms) while the window lives. Setting an id again restarts it with

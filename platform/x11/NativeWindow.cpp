@@ -510,12 +510,15 @@ bool NativeWindow::Show(ShowCommand command) {
       return true;
     case ShowCommand::Show:
     case ShowCommand::ShowNoActivate: {
-      // The first frame is ready before the window appears.
-      if (IsPaintRequested(id_)) Send(WM_PAINT);
       const bool was = visible_;
       if (!visible_) {
         visible_ = true;
         Send(WM_SHOWWINDOW, 1);
+      }
+      // The first frame is ready before the window appears.
+      if (IsPaintRequested(id_)) {
+        CancelPaint(id_);
+        Send(WM_PAINT);
       }
       activateOnMap_ = command == ShowCommand::Show;
       if (mapped_ && activateOnMap_) {
