@@ -47,7 +47,7 @@ class CWindowShadow : public SkinUI::IMessageFilterUI {
   // False when the image cannot be loaded (the computed shadow stays).
   bool SetImage(const std::wstring& image, const SkinUI::Rect& corner, const SkinUI::Rect& holeOffset);
 
-  unsigned Status() const { return status_; }
+  unsigned GetStatus() const { return status_; }
   const ShadowSettings& Settings() const { return settings_; }
   // The bitmap last handed to the window (empty before the first update).
   const ShadowBitmap& Bitmap() const { return bitmap_; }
