@@ -140,6 +140,43 @@ TEST(SkinPages, SelectedCheckBoxShowsItsSelectedImage) {
       }
 }
 
+// The states the windows show beyond hot and pushed: a disabled install
+// button in its grey image, the keyboard focus mark in the accent, and the
+// selection of the install folder.
+TEST(SkinPages, DisabledFocusAndSelectionShow) {
+  CSkinRenderer r(Skin());
+  ASSERT_TRUE(r.Build(L"mainWnd.xml"));
+  ShowMainPage(r, 1);
+  ASSERT_TRUE(r.Set(L"customeInstallBtn", L"enabled", L"false"));
+  cairo_surface_t* s = r.Paint();
+  ASSERT_TRUE(r.WritePng(RenderPath("mainWnd-page1-disabled")));
+  const Rect button = r.Manager().FindControl(L"customeInstallBtn")->GetPos();
+  const auto grey = r.Manager().GetImage(L"res\\mainWnd\\installBtn4.png");
+  ASSERT_TRUE(grey);
+  EXPECT_EQ(At(s, {button.left + 30, button.top + 10}), grey->Pixel(30, 10));
+  EXPECT_EQ(At(s, {button.left + 170, button.top + 36}), grey->Pixel(170, 36));
+
+  ASSERT_TRUE(r.Set(L"customeInstallBtn", L"enabled", L"true"));
+  ASSERT_TRUE(r.Set(L"installDirEdit", L"text", L"/opt/Velmora/一个很长的安装路径/用来看选中的文字/Velmora"));
+  ASSERT_TRUE(r.Focus(L"installDirEdit"));
+  ASSERT_TRUE(r.Select(L"installDirEdit", 5, 20));
+  s = r.Paint();
+  ASSERT_TRUE(r.WritePng(RenderPath("mainWnd-page1-selection")));
+  const Rect edit = r.Manager().FindControl(L"installDirEdit")->GetPos();
+  const std::uint32_t accent = r.Manager().GetFocusBorderColor();
+  EXPECT_EQ(At(s, {edit.left - 2, (edit.top + edit.bottom) / 2}), accent) << "the focus mark";
+  int selected = 0;
+  for (int y = edit.top; y < edit.bottom; ++y)
+    for (int x = edit.left; x < edit.right; ++x) selected += At(s, {x, y}) == r.Manager().GetSelectedColor();
+  EXPECT_GT(selected, 500);
+
+  ASSERT_TRUE(r.Focus(L"customeInstallBtn"));
+  s = r.Paint();
+  ASSERT_TRUE(r.WritePng(RenderPath("mainWnd-page1-focus")));
+  EXPECT_EQ(At(s, {button.left + 100, button.top - 2}), accent);
+  EXPECT_NE(At(s, {edit.left - 2, (edit.top + edit.bottom) / 2}), accent) << "the edit's mark is gone";
+}
+
 TEST(SkinPages, EveryDialogBuildsAtItsSize) {
   const struct {
     const wchar_t* layout;
