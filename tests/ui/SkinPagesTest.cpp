@@ -10,6 +10,7 @@
 #include "tests/ui/SkinFixture.h"
 #include "tools/skin-render/SkinRenderer.h"
 #include "ui/framework/CheckBox.h"
+#include "ui/framework/Container.h"
 #include "ui/framework/Progress.h"
 
 namespace SkinUI {
@@ -175,6 +176,26 @@ TEST(SkinPages, DisabledFocusAndSelectionShow) {
   ASSERT_TRUE(r.WritePng(RenderPath("mainWnd-page1-focus")));
   EXPECT_EQ(At(s, {button.left + 100, button.top - 2}), accent);
   EXPECT_NE(At(s, {edit.left - 2, (edit.top + edit.bottom) / 2}), accent) << "the edit's mark is gone";
+}
+
+// The custom page's two options read as two: their texts stand well apart,
+// and their row stays aligned with the folder row above it.
+TEST(SkinPages, CustomPageOptionsStandApart) {
+  CSkinRenderer r(Skin());
+  ASSERT_TRUE(r.Build(L"mainWnd.xml"));
+  ShowMainPage(r, 1);
+  r.Paint();
+  auto* first = static_cast<CCheckBoxUI*>(r.Manager().FindControl(L"createDSCb"));
+  const CControlUI* second = r.Manager().FindControl(L"createQSCb");
+  const int firstTextEnd = first->GetPos().left + first->GetTextPadding().left + first->MeasureText().cx;
+  EXPECT_GE(second->GetPos().left - firstTextEnd, 20);
+  EXPECT_EQ(first->GetPos().Width(), 138);
+  EXPECT_EQ(second->GetPos().Width(), 138);
+  const CControlUI* edit = r.Manager().FindControl(L"installDirEdit");
+  const CContainerUI* folderRow = edit->GetParent()->AsContainer();
+  const CContainerUI* optionRow = first->GetParent()->AsContainer();
+  EXPECT_EQ(optionRow->GetItemAt(1)->GetPos().left, folderRow->GetItemAt(1)->GetPos().left)
+      << "the two row titles line up";
 }
 
 TEST(SkinPages, EveryDialogBuildsAtItsSize) {
