@@ -198,6 +198,33 @@ TEST(SkinPages, CustomPageOptionsStandApart) {
       << "the two row titles line up";
 }
 
+// The skin has no drop-down list; the renderer shows one open from a layout of its own.
+TEST(SkinPages, RendererOpensAComboList) {
+  SkinTest::TempDir dir;
+  dir.Write("combo.xml",
+            "<Window size=\"240,200\" focusbordercolor=\"#FF5B45F0\"><Font id=\"0\" name=\"微软雅黑\" size=\"14\" "
+            "default=\"true\"/><VerticalLayout bkcolor=\"#FFFFFFFF\"><HorizontalLayout height=\"48\">"
+            "<Control/><Combo name=\"languageCombo\" width=\"140\" height=\"28\" padding=\"0,10,0,0\" "
+            "selectedid=\"1\" textcolor=\"#FF262B3D\" bordersize=\"1\" bordercolor=\"#FFD0D4E0\" "
+            "borderround=\"6,6\" dropbkcolor=\"#FFFFFFFF\" itemselectedbkcolor=\"#FFDCD6FF\">"
+            "<ListLabelElement text=\"English\"/><ListLabelElement text=\"简体中文\"/>"
+            "<ListLabelElement text=\"繁體中文\"/><ListLabelElement text=\"Deutsch\"/></Combo><Control/>"
+            "</HorizontalLayout><Control/></VerticalLayout></Window>");
+  CSkinResources folder;
+  folder.SetResourcePath(dir.WidePath());
+  CSkinRenderer r(folder);
+  ASSERT_TRUE(r.Build(L"combo.xml")) << Platform::WideToUtf8(r.Error());
+  ASSERT_FALSE(r.Open(L"nothing"));
+  ASSERT_TRUE(r.Focus(L"languageCombo"));
+  ASSERT_TRUE(r.Open(L"languageCombo"));
+  cairo_surface_t* s = r.Paint();
+  ASSERT_TRUE(r.WritePng(RenderPath("combo-open")));
+  const Rect box = r.Manager().FindControl(L"languageCombo")->GetPos();
+  // The second row, the selected item, is highlighted under the box.
+  EXPECT_EQ(At(s, {box.left + 3, box.bottom + 1 + 24 + 3}), 0xFFDCD6FFu);
+  EXPECT_EQ(At(s, {box.left + 3, box.bottom + 1 + 3}), 0xFFFFFFFFu);
+}
+
 TEST(SkinPages, EveryDialogBuildsAtItsSize) {
   const struct {
     const wchar_t* layout;
