@@ -2,7 +2,8 @@
 # the template's variables. velmora_skin_image() (../CMakeLists.txt) renders
 # each one into the build tree. Colours come from Palette.cmake. A new image
 # needs a line here, a layout that uses it and a row in the entry table of
-# tests/resources/SkinArchiveTest.cpp.
+# tests/resources/SkinArchiveTest.cpp. The "…4.png" images are disabled
+# states (the title-bar buttons have none).
 
 # Title-bar buttons of the main window (24x24) and of the dialogs (30x30).
 set(close "M-4.5 -4.5 L4.5 4.5 M4.5 -4.5 L-4.5 4.5")
@@ -101,7 +102,7 @@ endforeach()
 # Start and custom pages.
 velmora_skin_image(res/mainWnd/logo.png logo.svg.in 170 120)
 velmora_skin_image(res/mainWnd/backBtn1.png backButton.svg.in 64 30 FILL ${ACCENT_TINT} FILL_OPACITY 0 INK ${INK_SOFT})
-velmora_skin_image(res/mainWnd/backBtn2.png backButton.svg.in 64 30 FILL ${ACCENT_TINT} FILL_OPACITY 1 INK ${ACCENT})
+velmora_skin_image(res/mainWnd/backBtn2.png backButton.svg.in 64 30 FILL ${ACCENT_TINT} FILL_OPACITY 1 INK ${ACCENT_HOT})
 velmora_skin_image(res/mainWnd/backBtn3.png backButton.svg.in 64 30 FILL ${ACCENT_TINT_DEEP} FILL_OPACITY 1 INK ${ACCENT_DARK})
 foreach(name installBtn experienceBtn)
   if(name STREQUAL "installBtn")
@@ -109,17 +110,21 @@ foreach(name installBtn experienceBtn)
   else()
     set(arrow 0.9)
   endif()
-  velmora_skin_image(res/mainWnd/${name}1.png filledButton.svg.in 200 46 FROM ${ACCENT} TO ${ACCENT_LIGHT} SHEEN ${SURFACE} SHEEN_OPACITY 0.16 ARROW_X 172 ARROW_OPACITY ${arrow})
-  velmora_skin_image(res/mainWnd/${name}2.png filledButton.svg.in 200 46 FROM ${ACCENT_HOT} TO ${ACCENT_HOT_LIGHT} SHEEN ${SURFACE} SHEEN_OPACITY 0.24 ARROW_X 174 ARROW_OPACITY ${arrow})
+  velmora_skin_image(res/mainWnd/${name}1.png filledButton.svg.in 200 46 FROM ${ACCENT} TO ${ACCENT_LIGHT} SHEEN ${SURFACE} SHEEN_OPACITY 0.12 ARROW_X 172 ARROW_OPACITY ${arrow})
+  velmora_skin_image(res/mainWnd/${name}2.png filledButton.svg.in 200 46 FROM ${ACCENT_HOT} TO ${ACCENT_HOT_LIGHT} SHEEN ${SURFACE} SHEEN_OPACITY 0.12 ARROW_X 174 ARROW_OPACITY ${arrow})
   velmora_skin_image(res/mainWnd/${name}3.png filledButton.svg.in 200 46 FROM ${ACCENT_DARK} TO ${ACCENT_DARK_LIGHT} SHEEN ${INK} SHEEN_OPACITY 0.18 ARROW_X 172 ARROW_OPACITY ${arrow})
 endforeach()
+# One disabled image serves every filled button: flat grey, no arrow.
+velmora_skin_image(res/mainWnd/installBtn4.png filledButton.svg.in 200 46 FROM ${DISABLED_FILL} TO ${DISABLED_FILL} SHEEN ${SURFACE} SHEEN_OPACITY 0 ARROW_X 172 ARROW_OPACITY 0)
 velmora_skin_image(res/mainWnd/customeBtn1.png chevron.svg.in 16 16 INK ${INK_MUTED})
-velmora_skin_image(res/mainWnd/customeBtn2.png chevron.svg.in 16 16 INK ${ACCENT})
+velmora_skin_image(res/mainWnd/customeBtn2.png chevron.svg.in 16 16 INK ${ACCENT_HOT})
+velmora_skin_image(res/mainWnd/customeBtn4.png chevron.svg.in 16 16 INK ${DISABLED_INK})
 velmora_skin_image(res/mainWnd/tipLbl.png tipBubble.svg.in 116 32 FILL ${INK})
 velmora_skin_image(res/mainWnd/installDirEdit.png editFrame.svg.in 340 32 FILL ${SURFACE} STROKE ${LINE})
 velmora_skin_image(res/mainWnd/chDirBtn1.png outlineButton.svg.in 81 32 FILL ${SURFACE} STROKE ${LINE} INK ${INK_SOFT})
-velmora_skin_image(res/mainWnd/chDirBtn2.png outlineButton.svg.in 81 32 FILL ${ACCENT_TINT} STROKE ${ACCENT} INK ${ACCENT})
+velmora_skin_image(res/mainWnd/chDirBtn2.png outlineButton.svg.in 81 32 FILL ${ACCENT_TINT} STROKE ${ACCENT_HOT} INK ${ACCENT_HOT})
 velmora_skin_image(res/mainWnd/chDirBtn3.png outlineButton.svg.in 81 32 FILL ${ACCENT_TINT_DEEP} STROKE ${ACCENT_DARK} INK ${ACCENT_DARK})
+velmora_skin_image(res/mainWnd/chDirBtn4.png outlineButton.svg.in 81 32 FILL ${DISABLED_TINT} STROKE ${LINE} INK ${DISABLED_INK})
 velmora_skin_image(res/mainWnd/Cb1.png checkMark.svg.in 16 16 FILL ${SURFACE} STROKE ${LINE} TICK_OPACITY 0)
 velmora_skin_image(res/mainWnd/Cb2.png checkMark.svg.in 16 16 FILL ${ACCENT} STROKE ${ACCENT} TICK_OPACITY 1)
 

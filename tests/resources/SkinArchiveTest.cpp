@@ -73,14 +73,17 @@ const Entry kEntries[] = {
     {"res/mainWnd/chDirBtn1.png", 81, 32},
     {"res/mainWnd/chDirBtn2.png", 81, 32},
     {"res/mainWnd/chDirBtn3.png", 81, 32},
+    {"res/mainWnd/chDirBtn4.png", 81, 32},
     {"res/mainWnd/installBtn1.png", 200, 46},
     {"res/mainWnd/installBtn2.png", 200, 46},
     {"res/mainWnd/installBtn3.png", 200, 46},
+    {"res/mainWnd/installBtn4.png", 200, 46},
     {"res/mainWnd/experienceBtn1.png", 200, 46},
     {"res/mainWnd/experienceBtn2.png", 200, 46},
     {"res/mainWnd/experienceBtn3.png", 200, 46},
     {"res/mainWnd/customeBtn1.png", 16, 16},
     {"res/mainWnd/customeBtn2.png", 16, 16},
+    {"res/mainWnd/customeBtn4.png", 16, 16},
     {"res/mainWnd/Cb1.png", 16, 16},
     {"res/mainWnd/Cb2.png", 16, 16},
     {"res/mainWnd/installDirEdit.png", 340, 32},
@@ -103,7 +106,7 @@ TEST(ResourcesSkinArchive, HoldsExactlyTheSkinEntries) {
   for (const auto& [name, data] : skin.files) actual.push_back(name);
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(actual, expected);
-  EXPECT_EQ(actual.size(), 69u);
+  EXPECT_EQ(actual.size(), 72u);
   auto folders = skin.folders;
   std::sort(folders.begin(), folders.end());
   EXPECT_EQ(folders, (std::vector<std::string>{"res/", "res/MessageBoxWnd/", "res/common/", "res/mainWnd/",

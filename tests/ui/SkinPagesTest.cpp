@@ -10,6 +10,7 @@
 #include "tests/ui/SkinFixture.h"
 #include "tools/skin-render/SkinRenderer.h"
 #include "ui/framework/CheckBox.h"
+#include "ui/framework/Container.h"
 #include "ui/framework/Progress.h"
 
 namespace SkinUI {
@@ -138,6 +139,90 @@ TEST(SkinPages, SelectedCheckBoxShowsItsSelectedImage) {
       if (box->Pixel(x, y) >> 24 == 255) {
         EXPECT_EQ(At(cleared, {rc.left + x, rc.top + 2 + y}), box->Pixel(x, y));
       }
+}
+
+// The states the windows show beyond hot and pushed: a disabled install
+// button in its grey image, the keyboard focus mark in the accent, and the
+// selection of the install folder.
+TEST(SkinPages, DisabledFocusAndSelectionShow) {
+  CSkinRenderer r(Skin());
+  ASSERT_TRUE(r.Build(L"mainWnd.xml"));
+  ShowMainPage(r, 1);
+  ASSERT_TRUE(r.Set(L"customeInstallBtn", L"enabled", L"false"));
+  cairo_surface_t* s = r.Paint();
+  ASSERT_TRUE(r.WritePng(RenderPath("mainWnd-page1-disabled")));
+  const Rect button = r.Manager().FindControl(L"customeInstallBtn")->GetPos();
+  const auto grey = r.Manager().GetImage(L"res\\mainWnd\\installBtn4.png");
+  ASSERT_TRUE(grey);
+  EXPECT_EQ(At(s, {button.left + 30, button.top + 10}), grey->Pixel(30, 10));
+  EXPECT_EQ(At(s, {button.left + 170, button.top + 36}), grey->Pixel(170, 36));
+
+  ASSERT_TRUE(r.Set(L"customeInstallBtn", L"enabled", L"true"));
+  ASSERT_TRUE(r.Set(L"installDirEdit", L"text", L"/opt/Velmora/一个很长的安装路径/用来看选中的文字/Velmora"));
+  ASSERT_TRUE(r.Focus(L"installDirEdit"));
+  ASSERT_TRUE(r.Select(L"installDirEdit", 5, 20));
+  s = r.Paint();
+  ASSERT_TRUE(r.WritePng(RenderPath("mainWnd-page1-selection")));
+  const Rect edit = r.Manager().FindControl(L"installDirEdit")->GetPos();
+  const std::uint32_t accent = r.Manager().GetFocusBorderColor();
+  EXPECT_EQ(At(s, {edit.left - 2, (edit.top + edit.bottom) / 2}), accent) << "the focus mark";
+  int selected = 0;
+  for (int y = edit.top; y < edit.bottom; ++y)
+    for (int x = edit.left; x < edit.right; ++x) selected += At(s, {x, y}) == r.Manager().GetSelectedColor();
+  EXPECT_GT(selected, 500);
+
+  ASSERT_TRUE(r.Focus(L"customeInstallBtn"));
+  s = r.Paint();
+  ASSERT_TRUE(r.WritePng(RenderPath("mainWnd-page1-focus")));
+  EXPECT_EQ(At(s, {button.left + 100, button.top - 2}), accent);
+  EXPECT_NE(At(s, {edit.left - 2, (edit.top + edit.bottom) / 2}), accent) << "the edit's mark is gone";
+}
+
+// The custom page's two options read as two: their texts stand well apart,
+// and their row stays aligned with the folder row above it.
+TEST(SkinPages, CustomPageOptionsStandApart) {
+  CSkinRenderer r(Skin());
+  ASSERT_TRUE(r.Build(L"mainWnd.xml"));
+  ShowMainPage(r, 1);
+  r.Paint();
+  auto* first = static_cast<CCheckBoxUI*>(r.Manager().FindControl(L"createDSCb"));
+  const CControlUI* second = r.Manager().FindControl(L"createQSCb");
+  const int firstTextEnd = first->GetPos().left + first->GetTextPadding().left + first->MeasureText().cx;
+  EXPECT_GE(second->GetPos().left - firstTextEnd, 20);
+  EXPECT_EQ(first->GetPos().Width(), 138);
+  EXPECT_EQ(second->GetPos().Width(), 138);
+  const CControlUI* edit = r.Manager().FindControl(L"installDirEdit");
+  const CContainerUI* folderRow = edit->GetParent()->AsContainer();
+  const CContainerUI* optionRow = first->GetParent()->AsContainer();
+  EXPECT_EQ(optionRow->GetItemAt(1)->GetPos().left, folderRow->GetItemAt(1)->GetPos().left)
+      << "the two row titles line up";
+}
+
+// The skin has no drop-down list; the renderer shows one open from a layout of its own.
+TEST(SkinPages, RendererOpensAComboList) {
+  SkinTest::TempDir dir;
+  dir.Write("combo.xml",
+            "<Window size=\"240,200\" focusbordercolor=\"#FF5B45F0\"><Font id=\"0\" name=\"微软雅黑\" size=\"14\" "
+            "default=\"true\"/><VerticalLayout bkcolor=\"#FFFFFFFF\"><HorizontalLayout height=\"48\">"
+            "<Control/><Combo name=\"languageCombo\" width=\"140\" height=\"28\" padding=\"0,10,0,0\" "
+            "selectedid=\"1\" textcolor=\"#FF262B3D\" bordersize=\"1\" bordercolor=\"#FFD0D4E0\" "
+            "borderround=\"6,6\" dropbkcolor=\"#FFFFFFFF\" itemselectedbkcolor=\"#FFDCD6FF\">"
+            "<ListLabelElement text=\"English\"/><ListLabelElement text=\"简体中文\"/>"
+            "<ListLabelElement text=\"繁體中文\"/><ListLabelElement text=\"Deutsch\"/></Combo><Control/>"
+            "</HorizontalLayout><Control/></VerticalLayout></Window>");
+  CSkinResources folder;
+  folder.SetResourcePath(dir.WidePath());
+  CSkinRenderer r(folder);
+  ASSERT_TRUE(r.Build(L"combo.xml")) << Platform::WideToUtf8(r.Error());
+  ASSERT_FALSE(r.Open(L"nothing"));
+  ASSERT_TRUE(r.Focus(L"languageCombo"));
+  ASSERT_TRUE(r.Open(L"languageCombo"));
+  cairo_surface_t* s = r.Paint();
+  ASSERT_TRUE(r.WritePng(RenderPath("combo-open")));
+  const Rect box = r.Manager().FindControl(L"languageCombo")->GetPos();
+  // The second row, the selected item, is highlighted under the box.
+  EXPECT_EQ(At(s, {box.left + 3, box.bottom + 1 + 24 + 3}), 0xFFDCD6FFu);
+  EXPECT_EQ(At(s, {box.left + 3, box.bottom + 1 + 3}), 0xFFFFFFFFu);
 }
 
 TEST(SkinPages, EveryDialogBuildsAtItsSize) {

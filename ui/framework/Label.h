@@ -29,11 +29,11 @@ class CLabelUI : public CControlUI {
 
   // The text's size in the control's font (wrapped at the text area's width when multi-line).
   Size MeasureText() const;
+  // The colour text is drawn in now; derived controls add their states.
+  virtual std::uint32_t CurrentTextColor() const;
 
  protected:
   void PaintText(cairo_t* cr) override;
-  // The colour text is drawn in now; derived controls add their states.
-  virtual std::uint32_t CurrentTextColor() const;
 
  private:
   int font_ = -1;
