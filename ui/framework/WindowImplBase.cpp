@@ -36,7 +36,13 @@ bool TakesClicks(const CControlUI* control) {
 
 WindowImplBase::WindowImplBase() = default;
 
-WindowImplBase::~WindowImplBase() { manager_.SetWindowHost(nullptr); }
+// The host is a member destroyed before the manager, whose controls may
+// still stop their timers as they go.
+WindowImplBase::~WindowImplBase() {
+  manager_.SetWindowHost(nullptr);
+  manager_.SetTimerHost(nullptr);
+  manager_.SetAsyncWakeup({});
+}
 
 void WindowImplBase::AddMessageFilter(IMessageFilterUI* filter) {
   if (std::find(filters_.begin(), filters_.end(), filter) == filters_.end()) filters_.push_back(filter);
