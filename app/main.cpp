@@ -3,17 +3,22 @@
 #include <cstring>
 
 #include "app/CommandLineMap.h"
+#include "app/Language.h"
 #include "app/LaunchSettings.h"
 #include "app/SilentInstall.h"
+#include "app/SingleInstanceGuard.h"
 #include "platform/CommandLine.h"
-#include "platform/InstanceLock.h"
+#include "platform/Paths.h"
 #include "platform/Text.h"
+#include "platform/Window.h"
 #include "resources/VersionInfo.h"
+#include "ui/framework/Font.h"
+#include "ui/windows/MainWnd.h"
 
 namespace {
 
-constexpr wchar_t kInstanceLockName[] = L"D1A547DB89C0BC61_Installer_Velmora";
-constexpr int kExitNoWindow = 2;
+// Neither a display to show the window on nor -silent=true.
+constexpr int kExitNoDisplay = 2;
 
 }  // namespace
 
@@ -26,7 +31,7 @@ int main(int argc, char** argv) {
   }
 
   // A second installer ends at once, shows nothing and parses nothing.
-  Platform::InstanceLock guard(kInstanceLockName);
+  SingleInstanceGuard guard(L"Installer_Velmora");
   if (!guard.Acquire()) return -1;
 
   const std::vector<std::wstring> arguments = Platform::CommandLineToArgv(Platform::GetCommandLine());
@@ -38,6 +43,24 @@ int main(int argc, char** argv) {
     return RunSilentInstall(g_LaunchSettings, folder, stdout);
   }
 
-  std::fprintf(stderr, "This build installs without a window only: run it with -silent=true.\n");
-  return kExitNoWindow;
+  SkinUI::PrepareFonts();
+  std::string error;
+  if (!Platform::InitializeUi(error)) {
+    std::fprintf(stderr,
+                 "VelmoraSetup: %s. The installer needs an X display for its window; "
+                 "to install without one, run it with -silent=true.\n",
+                 error.c_str());
+    return kExitNoDisplay;
+  }
+  InstallBuiltinTexts();
+  {
+    CMainWnd window;
+    if (window.Create(0, L"Velmora") != 0) {
+      window.CenterWindow();
+      window.ShowModal();
+    }
+  }
+  Platform::ShutdownUi();
+  guard.Release();
+  return 0;
 }
