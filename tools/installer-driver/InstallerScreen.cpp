@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <thread>
+#include <tuple>
 
 #include "platform/Resources.h"
 #include "tools/skin-render/SkinRenderer.h"
@@ -67,7 +68,13 @@ bool Near(std::uint32_t a, std::uint32_t b) {
 
 }  // namespace
 
-InstallerScreen::InstallerScreen(TestSupport::TestDisplay& display) : display_(display) {
+InstallerScreen::InstallerScreen(TestSupport::TestDisplay& display, Waiter waiter)
+    : display_(display), wait_(std::move(waiter)) {
+  if (!wait_) {
+    wait_ = [](const std::function<bool()>& condition, std::chrono::milliseconds limit) {
+      return TestSupport::WaitUntil(condition, limit);
+    };
+  }
   for (int page = 0; page < kPageCount; ++page) {
     SkinRender::CSkinRenderer r(Skin());
     r.Build(kLayout);
@@ -121,16 +128,18 @@ InstallerScreen::Rect InstallerScreen::ControlRect(const std::wstring& control) 
   return {};
 }
 
-void InstallerScreen::Locate() {
-  const auto [x, y] = display_.RootPosition(window_);
+std::pair<int, int> InstallerScreen::VisibleOrigin(Window window) {
+  const auto [x, y] = display_.RootPosition(window);
   // A shadow margin around the visible window, where there is one.
-  const std::vector<long> extents = display_.Property(window_, "_GTK_FRAME_EXTENTS", XA_CARDINAL);
-  originX_ = x + (extents.size() == 4 ? static_cast<int>(extents[0]) : 0);
-  originY_ = y + (extents.size() == 4 ? static_cast<int>(extents[2]) : 0);
+  const std::vector<long> extents = display_.Property(window, "_GTK_FRAME_EXTENTS", XA_CARDINAL);
+  return {x + (extents.size() == 4 ? static_cast<int>(extents[0]) : 0),
+          y + (extents.size() == 4 ? static_cast<int>(extents[2]) : 0)};
 }
 
+void InstallerScreen::Locate() { std::tie(originX_, originY_) = VisibleOrigin(window_); }
+
 bool InstallerScreen::WaitForWindow(pid_t pid, std::chrono::milliseconds limit) {
-  return TestSupport::WaitUntil(
+  return wait_(
       [&] {
         const Window w = display_.FindWindowByClass("MainWnd");
         if (w == 0) return false;
@@ -167,13 +176,29 @@ int InstallerScreen::CurrentPage() {
 }
 
 bool InstallerScreen::WaitForPage(int page, std::chrono::milliseconds limit) {
-  return TestSupport::WaitUntil([&] { return CurrentPage() == page; }, limit);
+  return wait_([&] { return CurrentPage() == page; }, limit);
 }
 
 bool InstallerScreen::DialogShows(const std::string& windowClass) {
   const Window w = display_.FindWindowByClass(windowClass);
   XWindowAttributes a{};
   return w != 0 && XGetWindowAttributes(display_.X(), w, &a) && a.map_state == IsViewable;
+}
+
+bool InstallerScreen::ClickInDialog(const std::wstring& layout, const std::wstring& control,
+                                    std::chrono::milliseconds limit) {
+  std::string cls(layout.begin(), layout.end());
+  cls = cls.substr(0, cls.rfind('.'));
+  if (!wait_([&] { return DialogShows(cls); }, limit)) return false;
+  SkinRender::CSkinRenderer r(Skin());
+  if (!r.Build(layout)) return false;
+  r.Paint();
+  const SkinUI::CControlUI* c = r.Manager().FindControl(control);
+  if (c == nullptr) return false;
+  const auto [x, y] = VisibleOrigin(display_.FindWindowByClass(cls));
+  const SkinUI::Rect& rc = c->GetPos();
+  display_.Click(x + (rc.left + rc.right) / 2, y + (rc.top + rc.bottom) / 2);
+  return true;
 }
 
 std::pair<int, int> InstallerScreen::Centre(const std::wstring& control) const {

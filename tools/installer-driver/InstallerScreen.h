@@ -8,6 +8,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -19,9 +20,14 @@ class InstallerScreen {
  public:
   static constexpr int kPageCount = 4;
 
+  // How to wait for a condition: by polling (the installer is another
+  // process), or by running this thread's message loop meanwhile (the window
+  // lives in this process).
+  using Waiter = std::function<bool(const std::function<bool()>&, std::chrono::milliseconds)>;
+
   // Renders the pages of the main window's layout from the skin built into
   // this program (the installer's own).
-  explicit InstallerScreen(TestSupport::TestDisplay& display);
+  explicit InstallerScreen(TestSupport::TestDisplay& display, Waiter waiter = {});
 
   // Waits for the main window of the process to be mapped and painted.
   bool WaitForWindow(pid_t pid, std::chrono::milliseconds limit);
@@ -31,6 +37,10 @@ class InstallerScreen {
   bool WaitForPage(int page, std::chrono::milliseconds limit);
   // True when a window of this class (a dialog's layout name) shows.
   bool DialogShows(const std::string& windowClass);
+  // Clicks a control of the dialog with the layout once it shows; false when
+  // it did not show in time.
+  bool ClickInDialog(const std::wstring& layout, const std::wstring& control,
+                     std::chrono::milliseconds limit = std::chrono::seconds(20));
 
   // The centre of a control of the main window on the screen.
   std::pair<int, int> Centre(const std::wstring& control) const;
@@ -51,8 +61,11 @@ class InstallerScreen {
   };
   Rect ControlRect(const std::wstring& control) const;
   void Locate();
+  // The visible top-left corner of a top-level window.
+  std::pair<int, int> VisibleOrigin(Window window);
 
   TestSupport::TestDisplay& display_;
+  Waiter wait_;
   std::vector<TestSupport::Screenshot> pages_;
   // Points where each page differs from every other, dynamic controls left out.
   std::vector<std::vector<std::pair<int, int>>> signatures_;
