@@ -354,6 +354,7 @@ TEST_F(MainWndTest, TheCustomInstallationGoesIntoTheEditsFolderWithTheChosenOpti
   const std::string line = Slurp(args);
   EXPECT_NE(line.find(std::string("-dsc=false") + '\0' + "-ssc=true"), std::string::npos);
   EXPECT_NE(line.find("/D=" + folder.string()), std::string::npos);
+  EXPECT_EQ(line.find("-inslang"), std::string::npos);  // the skin offers no language list
 }
 
 // ---- What stops an installation ----

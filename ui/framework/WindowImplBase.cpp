@@ -154,8 +154,9 @@ std::intptr_t WindowImplBase::OnCreate(std::uintptr_t, std::intptr_t, bool& hand
   manager_.SetInstancePath(Platform::ParentFolder(Platform::ExecutablePath()));
   AddMessageFilter(this);
 
-  if (GetResourceType() == UILIB_RESOURCETYPE::ZipResource) {
-    // A missing or empty skin leaves the window without a layout.
+  if (GetResourceType() == UILIB_RESOURCETYPE::ZipResource && manager_.GetResources().GetArchive() == nullptr) {
+    // The first window opens the skin for the whole process; a missing or
+    // empty skin leaves the window without a layout.
     const auto skin = Platform::FindResource(Platform::kResourceTypeSkin, GetResourceID());
     if (skin.empty()) return 0;
     manager_.GetResources().SetResourceArchive(skin);
