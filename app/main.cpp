@@ -1,4 +1,6 @@
 // The installer's entry point.
+#include <malloc.h>
+
 #include <cstdio>
 #include <cstring>
 
@@ -9,16 +11,19 @@
 #include "app/SingleInstanceGuard.h"
 #include "platform/CommandLine.h"
 #include "platform/Paths.h"
+#include "platform/Resources.h"
 #include "platform/Text.h"
 #include "platform/Window.h"
 #include "resources/VersionInfo.h"
 #include "ui/framework/Font.h"
+#include "ui/framework/SkinResources.h"
 #include "ui/windows/MainWnd.h"
 
 namespace {
 
 // Neither a display to show the window on nor -silent=true.
 constexpr int kExitNoDisplay = 2;
+constexpr int kSkinResource = 147;
 
 }  // namespace
 
@@ -43,7 +48,15 @@ int main(int argc, char** argv) {
     return RunSilentInstall(g_LaunchSettings, folder, stdout);
   }
 
+  // Decoded pictures are large and short-lived: they get pages of their own,
+  // given back to the system when a page's pictures leave the cache (the
+  // allocator would otherwise raise this threshold and keep them in its heap).
+  mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+  // Reading the font configuration and decompressing the skin take longer
+  // than anything else before the first picture: both start at once, on
+  // threads of their own.
   SkinUI::PrepareFonts();
+  SkinUI::CSkinResources::Process().PrepareArchive(Platform::FindResource(Platform::kResourceTypeSkin, kSkinResource));
   std::string error;
   if (!Platform::InitializeUi(error)) {
     std::fprintf(stderr,

@@ -488,6 +488,12 @@ void NativeWindow::Present(std::span<const Rect> rects) {
   } else {
     XFlush(D().X());
   }
+  shownOnce_ = true;
+  // The keyboard came before the first picture: its input context now.
+  if (D().Focused() == this && ic_ == nullptr) {
+    EnsureInputContext();
+    if (ic_) XSetICFocus(ic_);
+  }
 }
 
 void NativeWindow::OnExpose(int x, int y, int width, int height) {
@@ -676,7 +682,9 @@ void NativeWindow::OnFocus(bool in) {
   if (in) {
     if (d.Focused() == this) return;
     d.SetFocused(this);
-    EnsureInputContext();
+    // Opening the input method reads the locale's compose table: not
+    // before the window has shown its first picture.
+    if (shownOnce_) EnsureInputContext();
     if (ic_) XSetICFocus(ic_);
     Queue(WM_ACTIVATE, WA_ACTIVE);
     Queue(WM_SETFOCUS);
@@ -791,7 +799,10 @@ void NativeWindow::OnCrossing(const XCrossingEvent& event, bool enter) {
 
 void NativeWindow::OnKey(XKeyEvent& event, bool press) {
   if (!enabled_) return;
-  EnsureInputContext();
+  if (ic_ == nullptr) {
+    EnsureInputContext();
+    if (ic_ && D().Focused() == this) XSetICFocus(ic_);
+  }
   const unsigned modifiers = ModifiersFromState(event.state);
   // The virtual key comes from the key's first symbol, so Ctrl+A is 'A' on any layout.
   unsigned vk = VirtualKeyFromKeysym(XLookupKeysym(&event, 0));

@@ -97,6 +97,7 @@ class NativeWindow {
   ::Window window_ = 0;
   XIC ic_ = nullptr;
   bool icTried_ = false;
+  bool shownOnce_ = false;  // a first picture went to the screen
   GC gc_ = nullptr;
 
   // Geometry: layout size, device size, the visible window's device position
