@@ -4,11 +4,11 @@
 // processor time it uses afterwards while it keeps running. Each run is a
 // fresh process; medians with min and max are printed.
 //
-//   velmora-first-frame [--runs N] [--cpu SECONDS] [--wm] [--cm] -- PROGRAM ARGS...
+//   velmora-first-frame [--runs N] [--cpu SECONDS] [--wm] [--cm] [--class NAME] -- PROGRAM ARGS...
 //
 // The frame counts as shown when the screen at the centre of the program's
-// first mapped top-level window (found by _NET_WM_PID) differs from the
-// empty screen there.
+// first mapped top-level window (found by _NET_WM_PID; with --class, the one
+// of that WM_CLASS) differs from the empty screen there.
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -60,9 +60,9 @@ long long CpuTicks(pid_t pid) {
 }
 
 // The program's first mapped top-level window, or 0.
-Window WindowOf(TestSupport::TestDisplay& d, pid_t pid, Window w) {
+Window WindowOf(TestSupport::TestDisplay& d, pid_t pid, Window w, const std::string& cls) {
   const std::vector<long> owner = d.Property(w, "_NET_WM_PID", XA_CARDINAL);
-  if (owner.size() == 1 && owner[0] == pid) {
+  if (owner.size() == 1 && owner[0] == pid && (cls.empty() || d.FindWindowByClass(cls) == w)) {
     XWindowAttributes a{};
     if (XGetWindowAttributes(d.X(), w, &a) && a.map_state == IsViewable) return w;
   }
@@ -70,13 +70,14 @@ Window WindowOf(TestSupport::TestDisplay& d, pid_t pid, Window w) {
   unsigned count = 0;
   Window found = 0;
   if (XQueryTree(d.X(), w, &root, &parent, &children, &count)) {
-    for (unsigned i = 0; i < count && !found; ++i) found = WindowOf(d, pid, children[i]);
+    for (unsigned i = 0; i < count && !found; ++i) found = WindowOf(d, pid, children[i], cls);
     if (children) XFree(children);
   }
   return found;
 }
 
-Run Measure(TestSupport::TestDisplay& d, const std::vector<std::string>& command, int cpuSeconds) {
+Run Measure(TestSupport::TestDisplay& d, const std::vector<std::string>& command, int cpuSeconds,
+            const std::string& cls) {
   Run run;
   std::vector<char*> argv;
   for (const std::string& a : command) argv.push_back(const_cast<char*>(a.c_str()));
@@ -87,7 +88,7 @@ Run Measure(TestSupport::TestDisplay& d, const std::vector<std::string>& command
   if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return run;
   const Window root = DefaultRootWindow(d.X());
   while (Clock::now() - start < std::chrono::seconds(30)) {
-    if (const Window w = WindowOf(d, pid, root)) {
+    if (const Window w = WindowOf(d, pid, root, cls)) {
       XWindowAttributes a{};
       XGetWindowAttributes(d.X(), w, &a);
       const auto [x, y] = d.RootPosition(w);
@@ -129,6 +130,7 @@ void Report(const char* what, std::vector<double> values, const char* unit) {
 
 int main(int argc, char** argv) {
   int runs = 10, cpu = 0;
+  std::string cls;
   TestSupport::TestDisplay::Options options;
   int i = 1;
   for (; i < argc && std::strcmp(argv[i], "--") != 0; ++i) {
@@ -136,10 +138,11 @@ int main(int argc, char** argv) {
     else if (!std::strcmp(argv[i], "--cpu") && i + 1 < argc) cpu = std::atoi(argv[++i]);
     else if (!std::strcmp(argv[i], "--wm")) options.windowManager = true;
     else if (!std::strcmp(argv[i], "--cm")) options.compositor = true;
+    else if (!std::strcmp(argv[i], "--class") && i + 1 < argc) cls = argv[++i];
   }
   std::vector<std::string> command(argv + std::min(i + 1, argc), argv + argc);
   if (command.empty()) {
-    std::fputs("usage: velmora-first-frame [--runs N] [--cpu SECONDS] [--wm] [--cm] -- PROGRAM ARGS...\n", stderr);
+    std::fputs("usage: velmora-first-frame [--runs N] [--cpu SECONDS] [--wm] [--cm] [--class NAME] -- PROGRAM ARGS...\n", stderr);
     return 2;
   }
   TestSupport::TestDisplay display(options);
@@ -149,7 +152,7 @@ int main(int argc, char** argv) {
   }
   std::vector<double> frames, peaks, cpus;
   for (int r = 0; r < runs; ++r) {
-    const Run run = Measure(display, command, cpu);
+    const Run run = Measure(display, command, cpu, cls);
     frames.push_back(run.firstFrameMs);
     peaks.push_back(run.peakMiB);
     cpus.push_back(run.cpuPercent);

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/Resources.h"
 #include "platform/Text.h"
 #include "platform/Window.h"
 #include "ui/framework/Font.h"
@@ -82,6 +83,8 @@ int main(int argc, char** argv) {
   if (layout == dialog) return Usage();
 
   SkinUI::PrepareFonts();
+  if (!options.contains("--archive") && !options.contains("--folder"))
+    SkinUI::CSkinResources::Process().PrepareArchive(Platform::FindResource(Platform::kResourceTypeSkin, 147));
   std::string error;
   if (!Platform::InitializeUi(error)) {
     std::fprintf(stderr, "skin-show: %s\n", error.c_str());
