@@ -4,11 +4,13 @@
 // existing-installation prompt and the finish actions.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "app/Language.h"
 #include "app/LaunchSettings.h"
@@ -403,6 +405,58 @@ TEST_F(MainWndTest, APackageInstallerFailureShowsItsText) {
       << steps.Failure();
   ASSERT_TRUE(Shows(CMainWnd::kPageStart));
   EXPECT_EQ(Bar(), 0);  // it had passed 70
+}
+
+TEST_F(MainWndTest, TooLittleFreeSpaceSaysSoInTheInstallersOwnWords) {
+  const fs::path small = home_ / "small";
+  fs::create_directories(small);
+  if (mount("tmpfs", small.c_str(), "tmpfs", 0, "size=4m") != 0) GTEST_SKIP() << "cannot mount a small file system";
+  Open();
+  screen_->Click(L"customeBtn");
+  ASSERT_TRUE(Shows(CMainWnd::kPageCustom));
+  Control<SkinUI::CEditUI>(L"installDirEdit")->SetText(Platform::Utf8ToWide((small / "Velmora").string()));
+  UiScript script;
+  script.Do("install", [&] { screen_->Click(L"customeInstallBtn"); });
+  bool saidSo = false;
+  script.Then("the message shows", [&] {
+    return saidSo = screen_->DialogShowsText(L"MessageBox2Wnd.xml", L"磁盘空间不足，请至少保留1GB的可用空间", L"温馨提示");
+  });
+  Answer(script, L"MessageBox2Wnd.xml", L"okBtn");
+  script.Start();
+  const bool done = PumpUntil([&] { return script.Done() && !screen_->DialogShows("MessageBox2Wnd"); });
+  umount(small.c_str());
+  ASSERT_TRUE(done) << script.Failure();
+  EXPECT_TRUE(saidSo);
+  EXPECT_EQ(window_->CurrentPage(), CMainWnd::kPageCustom);
+  EXPECT_TRUE(window_->GetManager().FindControl(L"customeInstallBtn")->IsEnabled());
+}
+
+// The check runs on a thread of its own and reaches the window only through
+// the manager's queue. Without a network manager to ask it finds nothing
+// wrong; a poor answer, queued the same way, stops the installation.
+TEST_F(MainWndTest, TheNetworkCheckRunsBesideTheWindowAndAPoorAnswerStopsTheInstallation) {
+  g_LaunchSettings.m_IsCheckNet = true;
+  Open();
+  UiScript script;
+  script.Do("a poor network", [&] {
+    std::thread([&] {
+      window_->GetManager().SendNotify(window_->GetManager().GetRoot(), L"checknet", 2u << 16, 0, true, true);
+    }).join();
+  });
+  bool saidSo = false;
+  script.Then("the message shows", [&] {
+    return saidSo = screen_->DialogShowsText(L"MessageBox2Wnd.xml", L"当前网络环境较差，请在网络通畅时进行安装", L"温馨提示");
+  });
+  Answer(script, L"MessageBox2Wnd.xml", L"okBtn");
+  script.Start();
+  ASSERT_TRUE(PumpUntil([&] { return script.Done() && !screen_->DialogShows("MessageBox2Wnd"); })) << script.Failure();
+  EXPECT_TRUE(saidSo);
+  EXPECT_EQ(window_->CurrentPage(), CMainWnd::kPageStart);
+  EXPECT_TRUE(server_.Requests().empty());
+
+  // The real check, on its thread: no network manager to ask finds nothing wrong.
+  screen_->Click(L"defaultInstallBtn");
+  ASSERT_TRUE(Shows(CMainWnd::kPageFinish, 60s));
 }
 
 // ---- An installed copy ----

@@ -185,6 +185,27 @@ bool InstallerScreen::DialogShows(const std::string& windowClass) {
   return w != 0 && XGetWindowAttributes(display_.X(), w, &a) && a.map_state == IsViewable;
 }
 
+bool InstallerScreen::DialogShowsText(const std::wstring& layout, const std::wstring& text,
+                                      const std::wstring& caption) {
+  std::string cls(layout.begin(), layout.end());
+  cls = cls.substr(0, cls.rfind('.'));
+  if (!DialogShows(cls)) return false;
+  SkinRender::CSkinRenderer r(Skin());
+  if (!r.Build(layout)) return false;
+  r.Set(L"textLbl", L"text", text);
+  r.Set(L"captionLbl", L"text", caption);
+  const Screenshot want = ToShot(r.Paint());
+  const auto [x, y] = VisibleOrigin(display_.FindWindowByClass(cls));
+  const Screenshot shot = display_.Grab(x, y, want.width, want.height);
+  if (shot.width != want.width) return false;
+  for (int row = 0; row < want.height; ++row)
+    for (int col = 0; col < want.width; ++col) {
+      const bool corner = (col < 2 || col >= want.width - 2) && (row < 2 || row >= want.height - 2);
+      if (!corner && shot.At(col, row) != want.At(col, row)) return false;
+    }
+  return true;
+}
+
 bool InstallerScreen::ClickInDialog(const std::wstring& layout, const std::wstring& control,
                                     std::chrono::milliseconds limit) {
   std::string cls(layout.begin(), layout.end());

@@ -37,6 +37,9 @@ class InstallerScreen {
   bool WaitForPage(int page, std::chrono::milliseconds limit);
   // True when a window of this class (a dialog's layout name) shows.
   bool DialogShows(const std::string& windowClass);
+  // True when the dialog of the layout shows the text and caption as the
+  // off-screen renderer paints them (its rounded corners aside).
+  bool DialogShowsText(const std::wstring& layout, const std::wstring& text, const std::wstring& caption);
   // Clicks a control of the dialog with the layout once it shows; false when
   // it did not show in time.
   bool ClickInDialog(const std::wstring& layout, const std::wstring& control,
