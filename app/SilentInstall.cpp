@@ -9,7 +9,7 @@
 #include "install/InstallChecks.h"
 #include "install/InstallEventQueue.h"
 #include "install/InstallProgress.h"
-#include "platform/Launch.h"
+#include "install/ProductReport.h"
 #include "platform/Text.h"
 #include "utils/Folders.h"
 #include "utils/InstallRecord.h"
@@ -73,26 +73,11 @@ class SilentInstall {
         Show(100);
         record_.WriteInstallRecord();
         record_.WriteProductSettingsFile();
-        if (startupStyle_ == 1) LaunchProduct();
+        if (product_.startupStyle == ProductReport::kAutoStartup) LaunchProduct(product_);
         std::fprintf(out_, "installed: %s\n", Platform::WideToUtf8(record_.m_InstallDir).c_str());
         return kSilentSuccess;
       case IST_CODE_FAIL:
         return Fail(kSilentInstallFailed, event.text.empty() ? L"安装失败" : event.text);
-      case IST_CODE_INST_PATH:
-        record_.m_InstallDir = ReportedPath(event.text);
-        break;
-      case IST_CODE_EXE_PATH:
-        productProgram_ = ReportedPath(event.text);
-        break;
-      case IST_CODE_UNINST_EP:
-        record_.m_UninstallEntry = ReportedPath(event.text);
-        break;
-      case IST_CODE_START_URL:
-        startUrl_ = ReportedPath(event.text);
-        break;
-      case IST_CODE_STARTUP_STYLE:
-        startupStyle_ = static_cast<int>(event.progress);
-        break;
       case IST_CODE_MESSAGE:
         Say("message", event.text);
         break;
@@ -100,14 +85,10 @@ class SilentInstall {
       case UNIST_CODE_ERROR:
         return Fail(kSilentRemovalFailed, kProductRunningText);
       default:
+        product_.Take(event, record_);
         break;
     }
     return -1;
-  }
-
-  void LaunchProduct() {
-    if (startUrl_.size() > 5) Platform::OpenAddress(startUrl_);
-    if (!productProgram_.empty()) Platform::StartDetached(productProgram_, {});
   }
 
   void Show(int percent) {
@@ -132,9 +113,7 @@ class SilentInstall {
   InstallProgress progress_;
   InstallEventQueue events_;
   Utils::InstallRecord record_;
-  std::wstring productProgram_;
-  std::wstring startUrl_;
-  int startupStyle_ = 0;
+  ProductReport product_;
   int lastPercent_ = -1;
 };
 

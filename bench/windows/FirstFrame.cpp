@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/windows/Figures.h"
 #include "tests/support/TestDisplay.h"
 
 namespace {
@@ -114,18 +115,6 @@ Run Measure(TestSupport::TestDisplay& d, const std::vector<std::string>& command
   waitpid(pid, &status, 0);
   return run;
 }
-
-void Report(const char* what, std::vector<double> values, const char* unit) {
-  std::erase_if(values, [](double v) { return v < 0; });
-  if (values.empty()) {
-    std::printf("%-22s no measurement\n", what);
-    return;
-  }
-  std::sort(values.begin(), values.end());
-  std::printf("%-22s median %8.2f %s   min %8.2f   max %8.2f   (%zu runs)\n", what, values[values.size() / 2], unit,
-              values.front(), values.back(), values.size());
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -157,8 +146,8 @@ int main(int argc, char** argv) {
     peaks.push_back(run.peakMiB);
     cpus.push_back(run.cpuPercent);
   }
-  Report("first frame on screen", frames, "ms");
-  Report("peak memory (VmHWM)", peaks, "MiB");
-  if (cpu > 0) Report("processor afterwards", cpus, "% of a core");
+  BenchFigures::Report("first frame on screen", frames, "ms");
+  BenchFigures::Report("peak memory (VmHWM)", peaks, "MiB");
+  if (cpu > 0) BenchFigures::Report("processor afterwards", cpus, "% of a core");
   return 0;
 }

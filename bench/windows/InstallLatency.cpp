@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/windows/Figures.h"
 #include "tools/installer-driver/InstallerScreen.h"
 
 extern char** environ;
@@ -150,18 +151,6 @@ Run Measure(TestSupport::TestDisplay& display, InstallerDriver::InstallerScreen&
   fs::remove_all(home);
   return run;
 }
-
-void Report(const char* what, std::vector<double> values, const char* unit) {
-  std::erase_if(values, [](double v) { return v < 0; });
-  if (values.empty()) {
-    std::printf("%-34s no measurement\n", what);
-    return;
-  }
-  std::sort(values.begin(), values.end());
-  std::printf("%-34s median %8.2f %s   min %8.2f   max %8.2f   (%zu runs)\n", what, values[values.size() / 2], unit,
-              values.front(), values.back(), values.size());
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -197,8 +186,8 @@ int main(int argc, char** argv) {
     pings += run.pings;
   }
   std::printf("package %s at %s B/s, %ld pings in all\n", package.c_str(), rate.c_str(), pings);
-  Report("longest ping round trip", longest, "ms");
-  Report("99th percentile round trip", p99, "ms");
-  Report("installer's peak memory (VmHWM)", peaks, "MiB");
+  BenchFigures::Report("longest ping round trip", longest, "ms");
+  BenchFigures::Report("99th percentile round trip", p99, "ms");
+  BenchFigures::Report("installer's peak memory (VmHWM)", peaks, "MiB");
   return 0;
 }

@@ -9,8 +9,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "download/Digest.h"
 #include "platform/Processes.h"
+#include "tests/support/PackageServer.h"
 #include "tests/support/RunProgram.h"
 #include "tests/support/TempDir.h"
 #include "tools/test-server/TestServer.h"
@@ -22,17 +22,13 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using TestSupport::ScopedEnv;
-using TestSupport::TempDir;
 using TestSupport::WaitUntil;
 
 class ProgramTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    for (const char* dir : {"config", "appdata", "tmp", "run"}) fs::create_directories(home_ / dir);
     ASSERT_TRUE(server_.Running());
-    const std::string final = "/" + GetFileMd5(VELMORA_PACKAGE) + "/VelmoraSetup.exe";
-    ASSERT_TRUE(server_.ServeFile(final, VELMORA_PACKAGE));
-    server_.Redirect("/software/633", final);
+    ASSERT_FALSE(TestSupport::ServePackage(server_, VELMORA_PACKAGE).empty());
   }
   void TearDown() override {
     while (const int pid = Platform::FindProcessByName(L"Orvexa.exe")) {
@@ -57,11 +53,7 @@ class ProgramTest : public ::testing::Test {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
 
-  TempDir home_;
-  ScopedEnv config_{"XDG_CONFIG_HOME", (home_ / "config").string()};
-  ScopedEnv appData_{"APPDATA", (home_ / "appdata").string()};
-  ScopedEnv tmp_{"TMPDIR", (home_ / "tmp").string()};
-  ScopedEnv run_{"XDG_RUNTIME_DIR", (home_ / "run").string()};
+  TestSupport::TempHome home_;
   TestServer::Server server_;
 };
 

@@ -8,9 +8,9 @@
 #include <cstdio>
 #include <spawn.h>
 
-#include "download/Digest.h"
 #include "platform/Profile.h"
 #include "platform/Text.h"
+#include "tests/support/PackageServer.h"
 #include "tests/support/RunProgram.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/Wait.h"
@@ -20,18 +20,14 @@ namespace {
 
 namespace fs = std::filesystem;
 using TestSupport::ScopedEnv;
-using TestSupport::TempDir;
 
 constexpr char kRunning[] = "error: 安装程序检测到Velmora\r\n正在运行，请退出程序后再安装\n";
 
 class SilentInstallTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    for (const char* dir : {"config", "appdata", "tmp", "run"}) fs::create_directories(home_ / dir);
     ASSERT_TRUE(server_.Running());
-    const std::string final = "/" + GetFileMd5(VELMORA_PACKAGE) + "/VelmoraSetup.exe";
-    ASSERT_TRUE(server_.ServeFile(final, VELMORA_PACKAGE));
-    server_.Redirect("/software/633", final);
+    ASSERT_FALSE(TestSupport::ServePackage(server_, VELMORA_PACKAGE).empty());
     server_.Serve("/missing", "", {.status = 404});
   }
 
@@ -48,11 +44,7 @@ class SilentInstallTest : public ::testing::Test {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   }
 
-  TempDir home_;
-  ScopedEnv config_{"XDG_CONFIG_HOME", (home_ / "config").string()};
-  ScopedEnv appData_{"APPDATA", (home_ / "appdata").string()};
-  ScopedEnv tmp_{"TMPDIR", (home_ / "tmp").string()};
-  ScopedEnv run_{"XDG_RUNTIME_DIR", (home_ / "run").string()};
+  TestSupport::TempHome home_;
   TestServer::Server server_;
 };
 

@@ -52,4 +52,25 @@ class ScopedEnv {
   std::optional<std::string> old_;
 };
 
+// A temporary home for the installer's per-user folders: its configuration
+// (the registry), data, temporary and runtime folders are made in it, and the
+// environment points at them for the object's lifetime.
+class TempHome {
+ public:
+  TempHome() {
+    for (const char* dir : {"config", "appdata", "tmp", "run"}) std::filesystem::create_directories(dir_ / dir);
+    std::filesystem::permissions(dir_ / "run", std::filesystem::perms::owner_all);
+  }
+
+  const std::filesystem::path& path() const { return dir_.path(); }
+  std::filesystem::path operator/(const std::string& name) const { return dir_ / name; }
+
+ private:
+  TempDir dir_;
+  ScopedEnv config_{"XDG_CONFIG_HOME", (dir_ / "config").string()};
+  ScopedEnv appData_{"APPDATA", (dir_ / "appdata").string()};
+  ScopedEnv tmp_{"TMPDIR", (dir_ / "tmp").string()};
+  ScopedEnv run_{"XDG_RUNTIME_DIR", (dir_ / "run").string()};
+};
+
 }  // namespace TestSupport

@@ -17,7 +17,7 @@
 // X's headers last: they define macros (CursorShape, None ...) that clash with names above.
 #include <X11/keysym.h>
 
-#include "tests/support/TestDisplay.h"
+#include "tests/support/SurfaceShot.h"
 
 namespace {
 
@@ -202,17 +202,7 @@ Screenshot Render(const std::wstring& layout, const std::wstring& text, const st
   if (!pushed.empty()) {
     EXPECT_TRUE(r.Press(pushed));
   }
-  cairo_surface_t* s = r.Paint();
-  cairo_surface_flush(s);
-  Screenshot shot;
-  shot.width = cairo_image_surface_get_width(s);
-  shot.height = cairo_image_surface_get_height(s);
-  const int stride = cairo_image_surface_get_stride(s);
-  const unsigned char* data = cairo_image_surface_get_data(s);
-  for (int y = 0; y < shot.height; ++y)
-    for (int x = 0; x < shot.width; ++x)
-      shot.pixels.push_back(*reinterpret_cast<const std::uint32_t*>(data + y * stride + x * 4) & 0xFFFFFF);
-  return shot;
+  return TestSupport::ShotOf(r.Paint());
 }
 
 // Pixels that differ, outside the rounded corners the window's region cuts.

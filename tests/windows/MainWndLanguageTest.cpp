@@ -64,7 +64,6 @@ constexpr char kTexts[] = R"([
 class MainWndLanguageTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    for (const char* dir : {"config", "appdata", "tmp", "run"}) fs::create_directories(home_ / dir);
     SkinTest::TempDir source, work;
     source.Write("MainWnd.xml", MainLayout());
     source.Write("InstalledPathTipWnd.xml", kPromptLayout);
@@ -119,11 +118,7 @@ class MainWndLanguageTest : public ::testing::Test {
     return label->GetFixedWidth() == label->MeasureText().cx + label->GetTextPadding().left;
   }
 
-  TestSupport::TempDir home_;
-  ScopedEnv config_{"XDG_CONFIG_HOME", (home_ / "config").string()};
-  ScopedEnv appData_{"APPDATA", (home_ / "appdata").string()};
-  ScopedEnv tmp_{"TMPDIR", (home_ / "tmp").string()};
-  ScopedEnv run_{"XDG_RUNTIME_DIR", (home_ / "run").string()};
+  TestSupport::TempHome home_;
   std::unique_ptr<TestDisplay> display_;
   std::unique_ptr<CMainWnd> window_;
 };

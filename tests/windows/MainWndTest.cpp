@@ -14,12 +14,12 @@
 
 #include "app/Language.h"
 #include "app/LaunchSettings.h"
-#include "download/Digest.h"
 #include "install/EventCodes.h"
 #include "platform/Launch.h"
 #include "platform/Processes.h"
 #include "platform/Text.h"
 #include "platform/Window.h"
+#include "tests/support/PackageServer.h"
 #include "tests/support/RunProgram.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/UiLoop.h"
@@ -43,7 +43,6 @@ using namespace std::chrono_literals;
 using InstallerDriver::InstallerScreen;
 using TestSupport::PumpUntil;
 using TestSupport::ScopedEnv;
-using TestSupport::TempDir;
 using TestSupport::TestDisplay;
 using TestSupport::UiScript;
 
@@ -63,7 +62,6 @@ void EndProduct() {
 class MainWndTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    for (const char* dir : {"config", "appdata", "tmp", "run"}) fs::create_directories(home_ / dir);
     display_ = std::make_unique<TestDisplay>();
     ASSERT_TRUE(display_->Ok());
     std::string error;
@@ -73,9 +71,8 @@ class MainWndTest : public ::testing::Test {
         *display_, [](const std::function<bool()>& c, std::chrono::milliseconds limit) { return PumpUntil(c, limit); });
 
     ASSERT_TRUE(server_.Running());
-    final_ = "/" + GetFileMd5(VELMORA_PACKAGE) + "/VelmoraSetup.exe";
-    ASSERT_TRUE(server_.ServeFile(final_, VELMORA_PACKAGE));
-    server_.Redirect("/software/633", final_);
+    final_ = TestSupport::ServePackage(server_, VELMORA_PACKAGE);
+    ASSERT_FALSE(final_.empty());
     server_.Serve("/missing", "", {.status = 404});
     g_LaunchSettings.m_DownloadUrl = Platform::Utf8ToWide(server_.Url("/software/633"));
     g_LaunchSettings.m_DownloadType = 1;
@@ -139,11 +136,7 @@ class MainWndTest : public ::testing::Test {
   }
   fs::path DefaultFolder() const { return home_ / "appdata/kestrix/Velmora"; }
 
-  TempDir home_;
-  ScopedEnv config_{"XDG_CONFIG_HOME", (home_ / "config").string()};
-  ScopedEnv appData_{"APPDATA", (home_ / "appdata").string()};
-  ScopedEnv tmp_{"TMPDIR", (home_ / "tmp").string()};
-  ScopedEnv run_{"XDG_RUNTIME_DIR", (home_ / "run").string()};
+  TestSupport::TempHome home_;
   TestServer::Server server_;
   std::string final_;  // where the package address leads
   std::unique_ptr<TestDisplay> display_;
@@ -226,7 +219,7 @@ TEST_F(MainWndTest, OneClickInstallsRecordsAndTheFinishButtonStartsTheProduct) {
   EXPECT_NE(Record().find(folder.string()), std::string::npos) << Record();
   EXPECT_TRUE(fs::exists(folder / "set.ini"));
   // The package installer asked for a start by the user, and gave no delays.
-  EXPECT_EQ(window_->GetStartupStyle(), CMainWnd::kUserStartup);
+  EXPECT_EQ(window_->Product().startupStyle, ProductReport::kUserStartup);
   EXPECT_EQ(Platform::FindProcessByName(L"Orvexa.exe"), 0);
   const SkinUI::CControlUI* root = window_->GetManager().GetRoot();
   EXPECT_NE(window_->GetManager().FindTimer(root, CMainWnd::kTopShowTimer), nullptr);
@@ -244,7 +237,7 @@ TEST_F(MainWndTest, TheFinishActionsFollowWhatThePackageInstallerAsked) {
   fs::copy_file(VELMORA_ORVEXA, home_ / "product/Orvexa.exe");
   Post(IST_CODE_INST_PATH, 0, folder.c_str());
   Post(IST_CODE_EXE_PATH, 0, (folder + L"/Orvexa.exe\r").c_str());  // a CR LF line's value
-  Post(IST_CODE_STARTUP_STYLE, CMainWnd::kAutoStartup);
+  Post(IST_CODE_STARTUP_STYLE, ProductReport::kAutoStartup);
   Post(IST_CODE_TOP_SHOW_DETENTION, 0);
   Post(IST_CODE_FINISH_CLOSE_DETENTION, 300);
   Post(INSTALL_SUCCESS);

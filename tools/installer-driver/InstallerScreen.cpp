@@ -9,6 +9,7 @@
 #include "tools/skin-render/SkinRenderer.h"
 #include "ui/framework/SkinResources.h"
 // X's headers last: they define macros (CursorShape, None ...) that clash with names above.
+#include "tests/support/SurfaceShot.h"
 #include "tools/installer-driver/InstallerScreen.h"
 
 namespace InstallerDriver {
@@ -37,19 +38,6 @@ SkinUI::CSkinResources& Skin() {
   return process;
 }
 
-Screenshot ToShot(cairo_surface_t* s) {
-  cairo_surface_flush(s);
-  Screenshot shot;
-  shot.width = cairo_image_surface_get_width(s);
-  shot.height = cairo_image_surface_get_height(s);
-  const int stride = cairo_image_surface_get_stride(s);
-  const unsigned char* data = cairo_image_surface_get_data(s);
-  shot.pixels.reserve(static_cast<std::size_t>(shot.width) * shot.height);
-  for (int y = 0; y < shot.height; ++y)
-    for (int x = 0; x < shot.width; ++x)
-      shot.pixels.push_back(*reinterpret_cast<const std::uint32_t*>(data + y * stride + x * 4) & 0xFFFFFF);
-  return shot;
-}
 
 // A page as the main window shows it after the page change.
 void PreparePage(SkinRender::CSkinRenderer& r, int page) {
@@ -81,12 +69,12 @@ InstallerScreen::InstallerScreen(TestSupport::TestDisplay& display, Waiter waite
     PreparePage(r, page);
     if (page == 2) {
       r.Set(L"installPrg", L"value", L"0");
-      emptyBar_ = ToShot(r.Paint());
+      emptyBar_ = TestSupport::ShotOf(r.Paint());
       r.Set(L"installPrg", L"value", L"100");
-      fullBar_ = ToShot(r.Paint());
+      fullBar_ = TestSupport::ShotOf(r.Paint());
       r.Set(L"installPrg", L"value", L"0");
     }
-    pages_.push_back(ToShot(r.Paint()));
+    pages_.push_back(TestSupport::ShotOf(r.Paint()));
     // Each control where it first shows.
     for (const wchar_t* name : kNamedControls) {
       const SkinUI::CControlUI* c = r.Manager().FindControl(name);
@@ -194,7 +182,7 @@ bool InstallerScreen::DialogShowsText(const std::wstring& layout, const std::wst
   if (!r.Build(layout)) return false;
   r.Set(L"textLbl", L"text", text);
   r.Set(L"captionLbl", L"text", caption);
-  const Screenshot want = ToShot(r.Paint());
+  const Screenshot want = TestSupport::ShotOf(r.Paint());
   const auto [x, y] = VisibleOrigin(display_.FindWindowByClass(cls));
   const Screenshot shot = display_.Grab(x, y, want.width, want.height);
   if (shot.width != want.width) return false;

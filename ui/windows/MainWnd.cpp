@@ -150,8 +150,8 @@ void CMainWnd::ShowExistingInstallationPrompt() {
       BeginInstall(record_.m_RecordedInstallDir, true, true);
       break;
     case kAnswerCancel:  // "打开软件"
-      productProgramPath_ = record_.m_RecordedInstallDir + L"/" + kProductProgramName;
-      Platform::StartDetached(productProgramPath_, record_.m_RecordedInstallDir);
+      product_.programPath = record_.m_RecordedInstallDir + L"/" + kProductProgramName;
+      Platform::StartDetached(product_.programPath, record_.m_RecordedInstallDir);
       Close(1);
       break;
     default:  // its close button
@@ -307,7 +307,7 @@ void CMainWnd::OnButtonClick(SkinUI::NotifyMsg& msg) {
   } else if (sender == customeInstallBtn_) {
     BeginInstall(ChosenFolder(), IsSelected(createDSCb_), IsSelected(createQSCb_));
   } else if (sender == openProduceBtn_) {
-    if (startupStyle_ == kUserStartup) LaunchProduct();
+    if (product_.startupStyle == ProductReport::kUserStartup) LaunchProduct();
     Close(1);
   } else if (sender == treatyBtn_) {
     // The licence agreement has no address in this build: nothing opens.

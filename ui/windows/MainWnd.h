@@ -13,6 +13,7 @@
 #include "install/DownloadInstaller.h"
 #include "install/InstallEventQueue.h"
 #include "install/InstallProgress.h"
+#include "install/ProductReport.h"
 #include "utils/InstallRecord.h"
 #include "utils/Thread.h"
 #include "ui/windows/SkinFrame.h"
@@ -46,8 +47,6 @@ class CMainWnd : public CSkinFrame {
     kPageProgress = 2,
     kPageFinish = 3,
   };
-  // Startup styles the package installer reports.
-  enum StartupStyle : int { kNonStartup = 0, kAutoStartup = 1, kUserStartup = 2 };
   // Timers of the root control.
   static constexpr unsigned kTopShowTimer = 10;
   static constexpr unsigned kFinishCloseTimer = 11;
@@ -83,11 +82,7 @@ class CMainWnd : public CSkinFrame {
   int CurrentPage() const;
   bool ExistingInstallation() const { return existingInstallation_; }
   Utils::InstallRecord& Record() { return record_; }
-  const std::wstring& ProductProgramPath() const { return productProgramPath_; }
-  const std::wstring& StartAddress() const { return startAddress_; }
-  int GetStartupStyle() const { return startupStyle_; }
-  std::uint32_t TopShowDelay() const { return topShowDelay_; }
-  std::uint32_t FinishCloseDelay() const { return finishCloseDelay_; }
+  const ProductReport& Product() const { return product_; }
 
  protected:
   std::intptr_t HandleWindowMessage(unsigned message, std::uintptr_t wParam, std::intptr_t lParam) override;
@@ -153,11 +148,8 @@ class CMainWnd : public CSkinFrame {
   // The installation record, the folders and the rights flags.
   Utils::InstallRecord record_;
   bool existingInstallation_ = false;
-  std::wstring productProgramPath_;
-  std::wstring startAddress_;
-  int startupStyle_ = kNonStartup;
-  std::uint32_t topShowDelay_ = 3000;
-  std::uint32_t finishCloseDelay_ = 4294967295u;
+  // The product as the package installer reported it.
+  ProductReport product_;
   int savedPage_ = kPageStart;
   // The download clock: when DL_CODE_START came.
   std::uint64_t downloadStart_ = 0;

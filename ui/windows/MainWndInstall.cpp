@@ -8,7 +8,6 @@
 #include "app/LaunchSettings.h"
 #include "install/EventCodes.h"
 #include "install/InstallChecks.h"
-#include "platform/Launch.h"
 #include "platform/Paths.h"
 #include "ui/framework/Button.h"
 #include "ui/framework/Label.h"
@@ -170,27 +169,6 @@ void CMainWnd::OnInstallEvent(const InstallEventRecord& event) {
       }
       SelectPage(kPageStart);
       break;
-    case IST_CODE_INST_PATH:
-      record_.m_InstallDir = ReportedPath(event.text);
-      break;
-    case IST_CODE_EXE_PATH:
-      productProgramPath_ = ReportedPath(event.text);
-      break;
-    case IST_CODE_UNINST_EP:
-      record_.m_UninstallEntry = ReportedPath(event.text);
-      break;
-    case IST_CODE_START_URL:
-      startAddress_ = ReportedPath(event.text);
-      break;
-    case IST_CODE_STARTUP_STYLE:
-      startupStyle_ = static_cast<int>(event.progress);
-      break;
-    case IST_CODE_TOP_SHOW_DETENTION:
-      topShowDelay_ = static_cast<std::uint32_t>(event.progress);
-      break;
-    case IST_CODE_FINISH_CLOSE_DETENTION:
-      finishCloseDelay_ = static_cast<std::uint32_t>(event.progress);
-      break;
     case IST_CODE_MESSAGE:
       ShowDialog(L"MessageBox1Wnd.xml", event.text, kCaptionMessage);
       break;
@@ -201,6 +179,7 @@ void CMainWnd::OnInstallEvent(const InstallEventRecord& event) {
       if (existingInstallation_) Close(1);
       break;
     default:
+      product_.Take(event, record_);
       break;
   }
 }
@@ -228,16 +207,12 @@ void CMainWnd::RetryDownload() {
 void CMainWnd::FinishInstall() {
   record_.WriteInstallRecord();
   record_.WriteProductSettingsFile();
-  if (startupStyle_ == kAutoStartup) LaunchProduct();
-  if (topShowDelay_ != 0) StartRootTimer(kTopShowTimer, topShowDelay_);
-  if (finishCloseDelay_ != 0) StartRootTimer(kFinishCloseTimer, finishCloseDelay_);
+  if (product_.startupStyle == ProductReport::kAutoStartup) LaunchProduct();
+  if (product_.topShowDelayMs != 0) StartRootTimer(kTopShowTimer, product_.topShowDelayMs);
+  if (product_.finishCloseDelayMs != 0) StartRootTimer(kFinishCloseTimer, product_.finishCloseDelayMs);
 }
 
 void CMainWnd::LaunchProduct() {
-  if (startAddress_.size() > 5) Platform::OpenAddress(startAddress_);
-  if (!productProgramPath_.empty() && Platform::PathExists(productProgramPath_)) {
-    // The window finishes repainting before the product takes the screen.
-    Platform::PumpMessages(GetHWND());
-    Platform::StartDetached(productProgramPath_, L"");
-  }
+  // The window finishes repainting before the product takes the screen.
+  ::LaunchProduct(product_, [this] { Platform::PumpMessages(GetHWND()); });
 }
