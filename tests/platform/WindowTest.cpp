@@ -280,3 +280,31 @@ TEST_F(WindowTest, TheClipboardCarriesTextBothWays) {
 }
 
 }  // namespace
+
+namespace {
+
+// Another client destroys the window under the program's feet: the requests
+// the program still makes for it fail on the server, and the program goes on.
+TEST_F(WindowTest, AnXErrorDoesNotEndTheProgram) {
+  Open();
+  ColourWindow gone, next;
+  ASSERT_NE(Make(gone), 0u);
+  ShowWindow(gone.id, ShowCommand::Show);
+  ASSERT_TRUE(PumpUntil([&] { return display_->FindWindowByClass("ProbeWnd") != 0; }));
+  XDestroyWindow(display_->X(), display_->FindWindowByClass("ProbeWnd"));
+  XSync(display_->X(), False);
+  SetWindowTitle(gone.id, L"no longer there");
+  MoveWindow(gone.id, 10, 10);
+  InvalidateWindow(gone.id);
+  TestSupport::Settle();
+
+  next.colour = 0xFF22AA44;
+  ASSERT_NE(Make(next), 0u);
+  ShowWindow(next.id, ShowCommand::Show);
+  MoveWindow(next.id, 300, 300);
+  EXPECT_TRUE(Shows(350, 350, 0x22AA44));
+  DestroyNativeWindow(gone.id);
+  DestroyNativeWindow(next.id);
+}
+
+}  // namespace
