@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 
 #include "platform/Text.h"
 
@@ -40,8 +41,15 @@ bool WriteFileAtomically(const std::wstring& path, std::string_view content) {
 }
 
 std::optional<std::string> ReadWholeFile(const std::wstring& path, std::size_t maxBytes) {
-  const int fd = ::open(WideToAnsi(path).c_str(), O_RDONLY | O_CLOEXEC);
+  // Non-blocking, so that opening a FIFO without a writer returns at once;
+  // only a regular file is read.
+  const int fd = ::open(WideToAnsi(path).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return std::nullopt;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || static_cast<std::uint64_t>(st.st_size) > maxBytes) {
+    ::close(fd);
+    return std::nullopt;
+  }
   std::string content;
   char buffer[65536];
   while (true) {

@@ -12,7 +12,8 @@ namespace Platform {
 // it over the target. Returns false (target untouched) on any failure.
 bool WriteFileAtomically(const std::wstring& path, std::string_view content);
 
-// The whole file, or nothing when it cannot be read. Files larger than
+// The whole file, or nothing when it cannot be read. Only regular files are
+// read (a FIFO or a device never blocks the caller); files larger than
 // maxBytes are refused.
 std::optional<std::string> ReadWholeFile(const std::wstring& path, std::size_t maxBytes);
 
