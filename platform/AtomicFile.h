@@ -10,6 +10,7 @@ namespace Platform {
 
 // Writes a temporary file beside the target, flushes it to disk and renames
 // it over the target. Returns false (target untouched) on any failure.
+// Temporaries of the same target left by a writer that died are removed.
 bool WriteFileAtomically(const std::wstring& path, std::string_view content);
 
 // The whole file, or nothing when it cannot be read. Only regular files are

@@ -1,7 +1,10 @@
 #include "platform/AtomicFile.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -44,6 +47,30 @@ TEST(ReadWholeFileTest, ReadsRegularFilesWithinTheCapAndNothingElse) {
       EXPECT_EQ(Platform::ReadWholeFile(W(c.path), 100), c.content) << c.path;
     });
   }
+}
+
+// A writer killed between creating its temporary and renaming it leaves the
+// temporary behind; the next write of the same target removes it, but not a
+// temporary whose writer is still at work, nor anything else.
+TEST(WriteFileAtomicallyTest, RemovesStaleTemporariesOfItsOwnTarget) {
+  TempDir dir;
+  std::ofstream(dir / "set.ini") << "old";
+  std::ofstream(dir / "set.ini.a1B2c3") << "half of a";
+  const fs::path kept[] = {dir / "set.ini.bak", dir / "set.ini.a1B2c3d", dir / "other.ini.a1B2c3",
+                           dir / "set.ini.Busy00"};
+  for (const fs::path& p : kept) std::ofstream(p) << "x";
+  fs::create_directory(dir / "set.ini.Dir000");
+  // A writer at work holds its temporary locked.
+  const int busy = ::open((dir / "set.ini.Busy00").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_EQ(::flock(busy, LOCK_EX), 0);
+
+  ASSERT_TRUE(Platform::WriteFileAtomically(W(dir / "set.ini"), "new"));
+  ::close(busy);
+  EXPECT_FALSE(fs::exists(dir / "set.ini.a1B2c3"));
+  for (const fs::path& p : kept) EXPECT_TRUE(fs::exists(p)) << p;
+  EXPECT_TRUE(fs::is_directory(dir / "set.ini.Dir000"));
+  std::ifstream in(dir / "set.ini");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "new");
 }
 
 }  // namespace
