@@ -51,7 +51,8 @@ class SilentInstall {
     if (!settings_.m_InsNew &&
         (FindProcessByName(L"Velmora_un_asa.exe") != 0 || FindProcessByName(L"Orvexa.exe") != 0))
       return Fail(kSilentProductRunning, kRunningMessage);
-    if (!Utils::CreateDirectoryTree(folder)) return Fail(kSilentInvalidFolder, L"无效路径");
+    if (!Utils::IsUsableInstallFolder(folder) || !Utils::CreateDirectoryTree(folder))
+      return Fail(kSilentInvalidFolder, L"无效路径");
     Utils::HardDiskManager disk;
     if (disk.CheckFreeSpace(folder) && static_cast<double>(disk.m_FreeBytesAvailable) / kBytesPerGiB < 1.0)
       return Fail(kSilentLowDiskSpace, L"磁盘空间不足，请至少保留1GB的可用空间");
