@@ -124,8 +124,8 @@ bool CMTCurlDownloader::getRealDownloadUrl(const std::string& address) {
     LogRecord(L"Download File real url %s", Platform::Utf8ToWide(realUrl));
     expectedMd5 = GetUrlMd5(realUrl);
   }
-  if (answer.length >= 0) {
-    length = answer.length;
+  if (answer.length) {
+    length = *answer.length;
     LogRecord(L"Download File Length %lld", static_cast<long long>(length));
   }
   return !realUrl.empty() && length >= kLeastLength;

@@ -93,6 +93,14 @@ TEST_F(MTCurlDownloaderTest, AFailedProbeEndsTheAttemptAtOnce) {
     EXPECT_EQ(events.Codes(), (std::vector<int>{1001, 1004}));
     EXPECT_EQ(events.Events().back().progress, 0.0);
   }
+  // A 2xx answer always has its length recorded, -1 when it named none;
+  // the 404 and the file address (no response code) have none.
+  const auto messages = log.Messages("CMTCurlDownloader::getRealDownloadUrl");
+  EXPECT_EQ(Count(messages, "Download File Length 255"), 1u);
+  EXPECT_EQ(Count(messages, "Download File Length -1"), 1u);
+  EXPECT_EQ(std::count_if(messages.begin(), messages.end(),
+                          [](const std::string& m) { return m.starts_with("Download File Length"); }),
+            2);
 }
 
 TEST_F(MTCurlDownloaderTest, APartFileThatCannotBeOpenedFailsTheAttemptWithMinus2) {
