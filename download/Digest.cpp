@@ -28,3 +28,13 @@ std::string GetFileMd5(const std::string& path) {
   if (std::ferror(file.get())) return "";
   return md5.FinishHex();
 }
+
+DigestVerdict JudgeDigest(const std::string& expected, const std::string& computed) {
+  if (!IsDigestText(expected)) return DigestVerdict::kNoDigest;
+  return IsDigestText(computed) && computed != expected ? DigestVerdict::kMismatch : DigestVerdict::kMatch;
+}
+
+DigestVerdict CheckFileDigest(const std::string& path, const std::string& expected) {
+  if (!IsDigestText(expected)) return DigestVerdict::kNoDigest;
+  return JudgeDigest(expected, GetFileMd5(path));
+}

@@ -231,23 +231,22 @@ void CMTCurlDownloader::waitForFinishThreadFun(CMTCurlDownloader* self) {
     return;
   }
 
-  if (IsDigestText(self->expectedMd5)) {
-    const std::string computed = GetFileMd5(narrowTarget);
-    if (IsDigestText(computed) && computed != self->expectedMd5) {
-      self->callback(DL_CODE_INFO, 0.0, L"mtcurl文件md5校验失败");
-      std::remove(narrowTarget.c_str());
-      self->ClearParts();
-      if (self->retried) {
-        LogRecord(L"finish recv, md5 chaek failed and retry failed.");
-        self->callback(DL_CODE_FAIL, 0.0, L"LibCurl");
-      } else {
-        self->retried = true;
-        LogRecord(L"finish recv, md5 chaek failed retry once.");
-        self->callback(DL_CODE_RETRY, 0.0, L"LibCurl");
-      }
-      return;
+  const DigestVerdict verdict = CheckFileDigest(narrowTarget, self->expectedMd5);
+  if (verdict == DigestVerdict::kMismatch) {
+    self->callback(DL_CODE_INFO, 0.0, L"mtcurl文件md5校验失败");
+    std::remove(narrowTarget.c_str());
+    self->ClearParts();
+    if (self->retried) {
+      LogRecord(L"finish recv, md5 chaek failed and retry failed.");
+      self->callback(DL_CODE_FAIL, 0.0, L"LibCurl");
+    } else {
+      self->retried = true;
+      LogRecord(L"finish recv, md5 chaek failed retry once.");
+      self->callback(DL_CODE_RETRY, 0.0, L"LibCurl");
     }
-  } else {
+    return;
+  }
+  if (verdict == DigestVerdict::kNoDigest) {
     self->callback(DL_CODE_INFO, 0.0, L"mtcurl获取url-md5失败");
   }
   LogRecord(L"finish recv");
