@@ -31,7 +31,8 @@ std::string GetFileMd5(const std::string& path) {
 
 DigestVerdict JudgeDigest(const std::string& expected, const std::string& computed) {
   if (!IsDigestText(expected)) return DigestVerdict::kNoDigest;
-  return IsDigestText(computed) && computed != expected ? DigestVerdict::kMismatch : DigestVerdict::kMatch;
+  // A file that cannot be read has no digest ("") and so never matches.
+  return computed == expected ? DigestVerdict::kMatch : DigestVerdict::kMismatch;
 }
 
 DigestVerdict CheckFileDigest(const std::string& path, const std::string& expected) {

@@ -22,8 +22,10 @@ enum class DigestVerdict {
   kMismatch,
 };
 
-// Judges a computed digest against the expected one.
+// Judges a computed digest against the expected one; an empty computed
+// digest (the file could not be read) is a mismatch.
 DigestVerdict JudgeDigest(const std::string& expected, const std::string& computed);
 
-// Judges the file at path; it is read only when a digest is expected.
+// Judges the file at path; it is read only when a digest is expected. A file
+// that is missing or cannot be read to its end is a mismatch.
 DigestVerdict CheckFileDigest(const std::string& path, const std::string& expected);

@@ -48,6 +48,30 @@ TEST(DigestTest, GetFileMd5ReadsTheWholeFileOrGivesEmpty) {
   EXPECT_EQ(GetFileMd5(""), "");
 }
 
+// A folder opens for reading but cannot be read: no digest, so no match.
+TEST(DigestTest, OnlyAWholeReadableFileWithTheExpectedDigestMatches) {
+  TempDir dir;
+  const std::string bytes = MakeBytes(70000);
+  const std::string md5 = Md5Of(bytes);
+  WriteFile(dir.Path("f"), bytes);
+  std::filesystem::create_directory(dir.Path("folder"));
+  const struct {
+    std::string path, expected;
+    DigestVerdict verdict;
+  } cases[] = {
+      {dir.Path("f"), md5, DigestVerdict::kMatch},
+      {dir.Path("f"), "0123456789abcdef0123456789abcdef", DigestVerdict::kMismatch},
+      {dir.Path("f"), "0123456789ABCDEF0123456789ABCDEF", DigestVerdict::kMismatch},  // exact comparison
+      {dir.Path("folder"), md5, DigestVerdict::kMismatch},
+      {dir.Path("missing"), md5, DigestVerdict::kMismatch},
+      {dir.Path("f"), "dl", DigestVerdict::kNoDigest},
+      {dir.Path("missing"), "", DigestVerdict::kNoDigest},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(CheckFileDigest(c.path, c.expected), c.verdict) << c.path << " " << c.expected;
+  EXPECT_EQ(JudgeDigest(md5, ""), DigestVerdict::kMismatch);
+}
+
 TEST(DigestTest, GetUrlMd5TakesTheLastDirectoryComponent) {
   const std::pair<std::string, std::string> cases[] = {
       {"http://h/0123456789abcdef0123456789abcdef/pkg.exe", "0123456789abcdef0123456789abcdef"},
