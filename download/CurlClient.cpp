@@ -9,6 +9,7 @@
 
 #include "app/Log.h"
 #include "download/CurlEasy.h"
+#include "download/HttpHeader.h"
 #include "platform/Text.h"
 
 namespace {
@@ -73,9 +74,12 @@ int CurlClient::Transfer(const std::string& partPath) {
     return kPartFileError;
   }
   curl = handle.get();
+  partFile = file;
+  encodedAnswer = false;
 
+  // No Accept-Encoding: a server that honours one sends a compressed body
+  // without a length, and the file is stored exactly as received.
   CurlEasy::List headers(curl_slist_append(nullptr, "Connection: keep-alive"));
-  headers.reset(curl_slist_append(headers.release(), "Accept-Encoding: gzip, deflate"));
   curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers.get());
   curl_easy_setopt(curl, CURLOPT_TCP_KEEPALIVE, 1L);
   curl_easy_setopt(curl, CURLOPT_TCP_KEEPIDLE, 10L);
@@ -85,7 +89,9 @@ int CurlClient::Transfer(const std::string& partPath) {
   options |= curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
   options |= curl_easy_setopt(curl, CURLOPT_MAXREDIRS, CurlEasy::kMaxRedirects);
   options |= curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &CurlClient::WriteToFile);
-  options |= curl_easy_setopt(curl, CURLOPT_WRITEDATA, file);
+  options |= curl_easy_setopt(curl, CURLOPT_WRITEDATA, this);
+  options |= curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, &CurlClient::OnHeader);
+  options |= curl_easy_setopt(curl, CURLOPT_HEADERDATA, this);
   options |= curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
   options |= curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &CurlClient::ProgressCallback);
   options |= curl_easy_setopt(curl, CURLOPT_XFERINFODATA, this);
@@ -101,9 +107,11 @@ int CurlClient::Transfer(const std::string& partPath) {
   if (resumeFrom >= 1) options |= curl_easy_setopt(curl, CURLOPT_RESUME_FROM_LARGE, curl_off_t{resumeFrom});
 
   int result = options ? options : curl_easy_perform(curl);
+  if (encodedAnswer) result = CURLE_BAD_CONTENT_ENCODING;  // nothing of it was written
   long responseCode = 0;
   curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &responseCode);
   curl = nullptr;
+  partFile = nullptr;
   handle.reset();
   std::fclose(file);
   FinishTransfer(result, responseCode, partPath);
@@ -158,9 +166,20 @@ int CurlClient::ProgressCallback(void* clientp, curl_off_t dltotal, curl_off_t d
   return 0;
 }
 
-std::size_t CurlClient::WriteToFile(char* ptr, std::size_t size, std::size_t nmemb, void* stream) {
-  if (!stream) return 0;
-  return std::fwrite(ptr, 1, size * nmemb, static_cast<FILE*>(stream));
+std::size_t CurlClient::WriteToFile(char* ptr, std::size_t size, std::size_t nmemb, void* client) {
+  auto* self = static_cast<CurlClient*>(client);
+  if (!self || !self->partFile || self->encodedAnswer) return 0;
+  return std::fwrite(ptr, 1, size * nmemb, self->partFile);
+}
+
+std::size_t CurlClient::OnHeader(char* buffer, std::size_t size, std::size_t nitems, void* client) {
+  auto* self = static_cast<CurlClient*>(client);
+  const std::string_view line(buffer, size * nitems);
+  if (HttpHeader::IsStatusLine(line))
+    self->encodedAnswer = false;  // only the final answer's body is written
+  else if (const auto coding = HttpHeader::Value(line, "Content-Encoding"))
+    self->encodedAnswer = HttpHeader::IsContentCoding(*coding);
+  return size * nitems;
 }
 
 // Options every probe shares after its address. A HEAD that gets no byte for

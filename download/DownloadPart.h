@@ -21,6 +21,7 @@ struct DownloadPartNode {
   // The answer being received, judged by the range writer before its first byte.
   std::int64_t fileLength = 0;
   std::string contentRange;
+  bool encodedAnswer = false;
   bool answerChecked = false;
-  bool answerRejected = false;
+  int rejection = 0;  // the libcurl result a refused answer ends the transfer with; 0 while none is refused
 };

@@ -160,8 +160,8 @@ int CMTCurlDownloader::downloadExe(DownloadPartNode* node) {
   }
 
   int result = curl_easy_perform(h);
-  if (node->answerRejected)
-    result = CURLE_RANGE_ERROR;  // not the range asked for: nothing of it was written
+  if (node->rejection)
+    result = node->rejection;  // nothing of the refused answer was written
   else if (result == CURLE_WRITE_ERROR && node->start > node->end)
     result = CURLE_OK;  // the server sent past the range's end; the range itself is whole
   else if (result == CURLE_OK && node->start <= node->end)
@@ -183,8 +183,8 @@ int CMTCurlDownloader::downloadExe(DownloadPartNode* node) {
 void CMTCurlDownloader::downloadThreadFun(CMTCurlDownloader* self, DownloadPartNode* node) {
   int budget = kRetryBudget;
   int r = self->downloadExe(node);
-  // A server that answers a range with something else will do so again.
-  while (r != 0 && r != CURLE_RANGE_ERROR && budget > 0) {
+  // A server whose answer was refused will answer the same way again.
+  while (r != 0 && r != CURLE_RANGE_ERROR && r != CURLE_BAD_CONTENT_ENCODING && budget > 0) {
     budget -= r == CURLE_PARTIAL_FILE ? 1 : 2;
     LogRecord(L"CurlDownLoader Code=%d", r);
     Pause(kRetryPauseMs);

@@ -1,26 +1,18 @@
 #include "download/RangeWriter.h"
 
 #include <algorithm>
-#include <cctype>
 #include <charconv>
 #include <string_view>
+
+#include "download/HttpHeader.h"
 
 namespace RangeWriter {
 namespace {
 
+using HttpHeader::StartsWithNoCase;
+using HttpHeader::Trim;
+
 constexpr std::size_t kMostContentRange = 256;
-
-bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
-  return text.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), text.begin(), [](char a, char b) {
-           return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
-         });
-}
-
-std::string_view Trim(std::string_view s) {
-  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
-  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
-  return s;
-}
 
 bool ParseNumber(std::string_view s, std::int64_t& value) {
   const auto [end, error] = std::from_chars(s.data(), s.data() + s.size(), value);
@@ -31,17 +23,22 @@ bool ParseNumber(std::string_view s, std::int64_t& value) {
 
 void BeginTransfer(DownloadPartNode& node) {
   node.contentRange.clear();
+  node.encodedAnswer = false;
   node.answerChecked = false;
-  node.answerRejected = false;
+  node.rejection = 0;
 }
 
 std::size_t OnHeader(char* buffer, std::size_t size, std::size_t nitems, void* userdata) {
   auto& node = *static_cast<DownloadPartNode*>(userdata);
   const std::string_view line(buffer, size * nitems);
-  if (StartsWithNoCase(line, "HTTP/"))
-    node.contentRange.clear();  // a new answer (after a redirect) starts
-  else if (StartsWithNoCase(line, "Content-Range:"))
-    node.contentRange = Trim(line.substr(14)).substr(0, kMostContentRange);
+  if (HttpHeader::IsStatusLine(line)) {
+    node.contentRange.clear();
+    node.encodedAnswer = false;
+  } else if (const auto range = HttpHeader::Value(line, "Content-Range")) {
+    node.contentRange = range->substr(0, kMostContentRange);
+  } else if (const auto coding = HttpHeader::Value(line, "Content-Encoding")) {
+    node.encodedAnswer = HttpHeader::IsContentCoding(*coding);
+  }
   return size * nitems;
 }
 
@@ -70,8 +67,12 @@ std::size_t Write(char* ptr, std::size_t size, std::size_t nmemb, void* userdata
     node.answerChecked = true;
     long status = 0;
     curl_easy_getinfo(node.curl, CURLINFO_RESPONSE_CODE, &status);
+    if (node.encodedAnswer) {
+      node.rejection = CURLE_BAD_CONTENT_ENCODING;  // the bytes are not the file's
+      return 0;
+    }
     if (!AnswerFitsRange(status, node.contentRange, node.start, node.end, node.fileLength)) {
-      node.answerRejected = true;
+      node.rejection = CURLE_RANGE_ERROR;
       return 0;
     }
   }

@@ -13,11 +13,13 @@ namespace RangeWriter {
 // Clears what the previous transfer of the node learnt about its answer.
 void BeginTransfer(DownloadPartNode& node);
 
-// libcurl header function (userdata: the node): keeps the final answer's Content-Range.
+// libcurl header function (userdata: the node): keeps the final answer's
+// Content-Range and whether it names a content coding.
 std::size_t OnHeader(char* buffer, std::size_t size, std::size_t nitems, void* node);
 
 // libcurl write function (userdata: the node). Takes nothing when the node has
-// no file, its range is complete, or the answer does not fit the range.
+// no file, its range is complete, or the answer is refused: one in a content
+// coding, or one that does not fit the range (the node's rejection says which).
 std::size_t Write(char* ptr, std::size_t size, std::size_t nmemb, void* node);
 
 // A 206 whose Content-Range starts at `start` (of a file of fileLength bytes

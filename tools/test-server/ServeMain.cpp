@@ -1,6 +1,6 @@
 // velmora-test-server: serves files on 127.0.0.1 for the demo and benchmarks.
 //   velmora-test-server [--rate=BYTES_PER_SECOND] [--ignore-ranges]
-//                       [--no-length] [--md5] [--alias=PATH] FILE_OR_FOLDER...
+//                       [--no-length] [--gzip] [--md5] [--alias=PATH] FILE_OR_FOLDER...
 // Each file is served at /<name>; with --md5 at /<md5>/<name>, and /<name>
 // redirects there. With --alias, PATH redirects to the first file as well
 // (the demo serves its package where the maker's server would,
@@ -32,6 +32,8 @@ int main(int argc, char** argv) {
       behaviour.honourRanges = false;
     } else if (arg == "--no-length") {
       behaviour.sendLength = false;
+    } else if (arg == "--gzip") {
+      behaviour.gzipWhenAsked = true;
     } else if (arg == "--md5") {
       withMd5 = true;
     } else if (arg.rfind("--alias=/", 0) == 0) {
@@ -42,7 +44,7 @@ int main(int argc, char** argv) {
     } else if (fs::is_regular_file(arg)) {
       files.push_back(arg);
     } else {
-      std::fprintf(stderr, "usage: %s [--rate=B/s] [--ignore-ranges] [--no-length] [--md5] [--alias=PATH] FILE_OR_FOLDER...\n",
+      std::fprintf(stderr, "usage: %s [--rate=B/s] [--ignore-ranges] [--no-length] [--gzip] [--md5] [--alias=PATH] FILE_OR_FOLDER...\n",
                    argv[0]);
       return 2;
     }
