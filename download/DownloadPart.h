@@ -17,6 +17,10 @@ struct DownloadPartNode {
   std::string partPath;
   int status = -1;           // -1 to fetch, 0 complete, -2 part file unusable, else the last libcurl result
   std::atomic<std::int64_t> received{0};  // bytes of the range present, part file included
+  std::int64_t offset = 0;   // the range's first byte in the whole file
+  // The first range took the whole file from a server that ignores ranges:
+  // its part file is the file, the other ranges are not needed.
+  std::atomic<bool> wholeFile{false};
 
   // The answer being received, judged by the range writer before its first byte.
   std::int64_t fileLength = 0;

@@ -89,6 +89,7 @@ void CMTCurlDownloader::Start_Down() {
       existing = 0;
     }
     node->received = existing;
+    node->offset = range.offset;
     node->start = range.offset + existing;
     node->end = range.Last();
     node->curl = CurlEasy::NewHandle();
@@ -107,6 +108,7 @@ void CMTCurlDownloader::Start_Down() {
   for (DownloadPartNode* node : parts) {
     if (node->status != -1) continue;
     if (!rangeThreads.empty()) Pause(kStartPauseMs);
+    if (parts.front()->wholeFile) break;  // the first range is fetching everything
     ++runningParts;
     rangeThreads.emplace_back(&downloadThreadFun, this, node);
   }
@@ -202,9 +204,12 @@ void CMTCurlDownloader::waitForFinishThreadFun(CMTCurlDownloader* self) {
   self->rangeThreads.clear();
 
   const std::string narrowTarget = Platform::WideToAnsi(self->targetPath);
+  // A whole file in the first part file needs none of the other ranges.
+  const DownloadPartNode* first = self->parts.empty() ? nullptr : self->parts.front();
+  const bool whole = first && first->wholeFile && first->status == 0;
   int error = 0;
   for (DownloadPartNode* node : self->parts) {
-    if (node->status != 0) {
+    if (node->status != 0 && !whole) {
       error = node->status;
       break;
     }
@@ -218,7 +223,8 @@ void CMTCurlDownloader::waitForFinishThreadFun(CMTCurlDownloader* self) {
 
   self->progress.Reset();
   std::vector<std::string> partPaths;
-  for (DownloadPartNode* node : self->parts) partPaths.push_back(node->partPath);
+  for (DownloadPartNode* node : self->parts)
+    if (!whole || node == first) partPaths.push_back(node->partPath);
   const bool joined = JoinParts(partPaths, narrowTarget, self->length);
   for (std::size_t i = 1; i < partPaths.size(); ++i)
     LogRecord(L"partPath::%s", Platform::AnsiToWide(partPaths[i]));
@@ -273,9 +279,11 @@ int CMTCurlDownloader::ReportProgress(void* clientp, curl_off_t, curl_off_t, cur
   std::lock_guard guard(self->lock);
   double percent = 0.0;
   if (self->length >= kLeastLength) {
+    const bool whole = self->parts.front()->wholeFile;
     for (const DownloadPartNode* node : self->parts) {
       const std::int64_t received = node->received;
       if (received > 0) percent += static_cast<double>(received) * 100.0 / static_cast<double>(self->length);
+      if (whole) break;  // the first range's bytes are all there is
     }
   }
   if (const auto fraction = self->progress.Evaluate(std::time(nullptr), percent))

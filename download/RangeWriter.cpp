@@ -1,5 +1,7 @@
 #include "download/RangeWriter.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <charconv>
 #include <string_view>
@@ -17,6 +19,24 @@ constexpr std::size_t kMostContentRange = 256;
 bool ParseNumber(std::string_view s, std::int64_t& value) {
   const auto [end, error] = std::from_chars(s.data(), s.data() + s.size(), value);
   return error == std::errc() && end == s.data() + s.size() && value >= 0;
+}
+
+// A 200 carries the whole file, as long as the probe said when it names a length.
+bool IsWholeFile(long status, std::int64_t answerLength, std::int64_t fileLength) {
+  return status == 200 && (answerLength < 0 || answerLength == fileLength);
+}
+
+// A server that ignores ranges answers with 200 and the whole file: the
+// first range takes it as one stream, from byte 0 (what its part file held is
+// dropped), provided it is as long as the probe said.
+bool TakeWholeBody(DownloadPartNode& node, long status, std::int64_t answerLength) {
+  if (node.offset != 0 || !IsWholeFile(status, answerLength, node.fileLength)) return false;
+  if (node.start > 0 && (std::fflush(node.file) != 0 || ::ftruncate(::fileno(node.file), 0) != 0)) return false;
+  node.start = 0;
+  node.received = 0;
+  node.end = node.fileLength - 1;
+  node.wholeFile = true;
+  return true;
 }
 
 }  // namespace
@@ -42,9 +62,9 @@ std::size_t OnHeader(char* buffer, std::size_t size, std::size_t nitems, void* u
   return size * nitems;
 }
 
-bool AnswerFitsRange(long status, const std::string& contentRange, std::int64_t start, std::int64_t end,
-                     std::int64_t fileLength) {
-  if (status == 200) return start == 0 && end == fileLength - 1;
+bool AnswerFitsRange(long status, const std::string& contentRange, std::int64_t answerLength, std::int64_t start,
+                     std::int64_t end, std::int64_t fileLength) {
+  if (status == 200) return start == 0 && end == fileLength - 1 && IsWholeFile(status, answerLength, fileLength);
   if (status != 206) return false;
   // "bytes <first>-<last>/<length or *>"
   std::string_view s = contentRange;
@@ -67,11 +87,14 @@ std::size_t Write(char* ptr, std::size_t size, std::size_t nmemb, void* userdata
     node.answerChecked = true;
     long status = 0;
     curl_easy_getinfo(node.curl, CURLINFO_RESPONSE_CODE, &status);
+    curl_off_t answerLength = -1;
+    curl_easy_getinfo(node.curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &answerLength);
     if (node.encodedAnswer) {
       node.rejection = CURLE_BAD_CONTENT_ENCODING;  // the bytes are not the file's
       return 0;
     }
-    if (!AnswerFitsRange(status, node.contentRange, node.start, node.end, node.fileLength)) {
+    if (!AnswerFitsRange(status, node.contentRange, answerLength, node.start, node.end, node.fileLength) &&
+        !TakeWholeBody(node, status, answerLength)) {
       node.rejection = CURLE_RANGE_ERROR;
       return 0;
     }

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <memory>
+
 #include "tests/download/DownloaderFixture.h"
 
 namespace {
@@ -52,31 +55,50 @@ TEST_F(MTCurlDownloaderTest, ADigestMismatchAsksForOneRestartThenFails) {
   EXPECT_EQ(Count(messages, "finish recv, md5 chaek failed and retry failed."), 1u);
 }
 
-TEST_F(MTCurlDownloaderTest, AServerThatIgnoresRangesNeverGetsItsBodyJoined) {
-  struct Case {
-    std::int64_t size;
+// A server that answers the first range with 200 and the whole file: the
+// file comes in that one stream, checked for its length and digest.
+TEST_F(MTCurlDownloaderTest, AServerThatIgnoresRangesGivesTheFileInOneStream) {
+  const std::string package = ServePackage(20 * kMiB);
+  const std::int64_t cut = 3 * kMiB;
+  auto cutOnce = std::make_shared<std::atomic<bool>>(false);
+  const struct {
+    const char* what;
+    TestServer::Rule rule;
     std::vector<int> codes;
   } cases[] = {
-      // Two ranges answered with 200 and the whole body: each range fails, nothing is joined.
-      {20 * kMiB, {1001, 1005, 1001, 1004}},
-      // One range over the whole file: a 200 with the whole body is exactly what was asked for.
-      {5 * kMiB, {1001, 1006, 1003}},
+      {"ranges ignored", [](const TestServer::RequestInfo&) { return Behaviour{.honourRanges = false}; },
+       {1001, 1003}},
+      // The whole body cut once: the retry's range is ignored as well and the
+      // part file starts over from byte 0.
+      {"cut once",
+       [=](const TestServer::RequestInfo& r) {
+         const bool first = r.method == "GET" && r.range.starts_with("bytes=0-") && !cutOnce->exchange(true);
+         return Behaviour{.honourRanges = false, .cutAfter = first ? cut : -1};
+       },
+       {1001, 1003}},
+      // The probe said one length, the whole body has another: not this file.
+      {"another length",
+       [](const TestServer::RequestInfo&) { return Behaviour{.honourRanges = false, .headLength = 20 * kMiB - 1}; },
+       {1001, 1005, 1001, 1004}},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.size);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
     events.Clear();
-    const std::string package = MakeBytes(c.size);
-    finalPath = "/files/" + std::to_string(c.size) + ".exe";
-    server.Serve(finalPath, package, Behaviour{.honourRanges = false});
-    Run(3, finalPath);
+    server.SetRule(finalPath, c.rule);
+    Run(3, "/dl/pkg.exe");
     EXPECT_EQ(events.Codes(), c.codes);
-    if (c.codes.back() == 1004) {
+    if (c.codes.back() == 1003) {
+      EXPECT_TRUE(ReadFile(TargetPath()) == package);
+    } else {
       EXPECT_EQ(events.Events().back().progress, 33.0);  // CURLE_RANGE_ERROR
       EXPECT_FALSE(Exists(TargetPath()));
-    } else {
-      EXPECT_TRUE(ReadFile(TargetPath()) == package);
     }
+    EXPECT_FALSE(Exists(TargetPath() + "0"));
+    EXPECT_FALSE(Exists(TargetPath() + "1"));
   }
+  const auto ranges = Ranges();
+  EXPECT_NE(std::find(ranges.begin(), ranges.end(), "bytes=" + std::to_string(cut) + "-" + std::to_string(20 * kMiB - 1)),
+            ranges.end());
 }
 
 TEST_F(MTCurlDownloaderTest, AFailedProbeEndsTheAttemptAtOnce) {
