@@ -102,6 +102,7 @@ int CurlClient::Transfer(const std::string& partPath) {
   options |= curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
   options |= curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, CurlEasy::kLowSpeedSeconds);
   options |= curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+  options |= curl_easy_setopt(curl, CURLOPT_BUFFERSIZE, CurlEasy::kReceiveBufferBytes);
 
   resumeFrom = FileSize(partPath);
   if (resumeFrom >= 1) options |= curl_easy_setopt(curl, CURLOPT_RESUME_FROM_LARGE, curl_off_t{resumeFrom});

@@ -156,6 +156,7 @@ int CMTCurlDownloader::downloadExe(DownloadPartNode* node) {
   options |= curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
   options |= curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, CurlEasy::kLowSpeedSeconds);
   options |= curl_easy_setopt(h, CURLOPT_RANGE, range.c_str());
+  options |= curl_easy_setopt(h, CURLOPT_BUFFERSIZE, CurlEasy::kReceiveBufferBytes);
   if (options != 0) {
     node->status = options;
     return options;
