@@ -9,6 +9,7 @@
 
 #include "app/Log.h"
 #include "download/CurlEasy.h"
+#include "download/Digest.h"
 #include "download/HttpHeader.h"
 #include "platform/Text.h"
 
@@ -50,9 +51,11 @@ int CurlClient::Start() {
     if (!realUrl.empty()) totalLength = GetDownloadFileLength_Str(realUrl);
   }
 
+  hashing = IsDigestText(GetUrlMd5(realUrl));
   int result = totalLength < kLeastLength ? kLengthUnknown : Transfer(partPath);
   LogRecord(L"error:%d:%s", result, CurlEasy::ErrorText(result));
   if (result == 0) {
+    if (hashing) digest.CatchUp(partPath);  // bytes the writer could not hash in order
     std::remove(targetPath.c_str());
     if (std::rename(partPath.c_str(), targetPath.c_str()) != 0) {
       // Reporting success without the file would hand the installer nothing.
@@ -105,6 +108,9 @@ int CurlClient::Transfer(const std::string& partPath) {
   options |= curl_easy_setopt(curl, CURLOPT_BUFFERSIZE, CurlEasy::kReceiveBufferBytes);
 
   resumeFrom = FileSize(partPath);
+  partSize = std::max<std::int64_t>(resumeFrom, 0);
+  // What the part file holds already is hashed before the transfer adds to it.
+  if (hashing) digest.CatchUp(partPath);
   if (resumeFrom >= 1) options |= curl_easy_setopt(curl, CURLOPT_RESUME_FROM_LARGE, curl_off_t{resumeFrom});
 
   int result = options ? options : curl_easy_perform(curl);
@@ -170,7 +176,10 @@ int CurlClient::ProgressCallback(void* clientp, curl_off_t dltotal, curl_off_t d
 std::size_t CurlClient::WriteToFile(char* ptr, std::size_t size, std::size_t nmemb, void* client) {
   auto* self = static_cast<CurlClient*>(client);
   if (!self || !self->partFile || self->encodedAnswer) return 0;
-  return std::fwrite(ptr, 1, size * nmemb, self->partFile);
+  const std::size_t written = std::fwrite(ptr, 1, size * nmemb, self->partFile);
+  if (self->hashing) self->digest.Written(ptr, written, self->partSize);
+  self->partSize += static_cast<std::int64_t>(written);
+  return written;
 }
 
 std::size_t CurlClient::OnHeader(char* buffer, std::size_t size, std::size_t nitems, void* client) {

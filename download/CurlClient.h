@@ -13,6 +13,8 @@
 #include <cstdio>
 #include <string>
 
+#include "download/StreamDigest.h"
+
 class CurlClient {
  public:
   // (owner, bytes per second, reserved (always 0), percent of the whole file)
@@ -36,6 +38,10 @@ class CurlClient {
   int Start();
 
   const std::string& RealUrl() const { return realUrl; }
+  // The MD5 of the file, taken as its bytes arrived (the part of it already on
+  // disk when a transfer resumed was read first); "" when the final address
+  // names no digest (nothing is hashed then) or a read of the part file failed.
+  std::string FileMd5() const { return hashing ? digest.Hex() : ""; }
   double TotalLength() const { return totalLength; }
   const std::wstring& LastError() const { return lastError; }
 
@@ -76,6 +82,9 @@ class CurlClient {
   std::int64_t lastTick = 0;
   std::atomic<bool> abort{false};
   FILE* partFile = nullptr;    // open during a transfer
+  std::int64_t partSize = 0;   // bytes in the part file, as written
+  bool hashing = false;        // the final address names a digest
+  StreamDigest digest;         // of the part file
   bool encodedAnswer = false;  // the answer being received names a content coding
   std::wstring lastError;
   std::string realUrl;

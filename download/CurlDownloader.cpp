@@ -34,7 +34,7 @@ void CCurlDownloader::dlThreadFun() {
     r = client.Start();
   }
 
-  switch (CheckFileDigest(Platform::WideToAnsi(targetPath), GetUrlMd5(client.RealUrl()))) {
+  switch (JudgeDigest(GetUrlMd5(client.RealUrl()), client.FileMd5())) {
     case DigestVerdict::kMismatch:
       callback(DL_CODE_INFO, 0.0, L"curl文件md5校验失败");
       if (!retried) {

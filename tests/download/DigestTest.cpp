@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "download/Md5.h"
+#include "download/StreamDigest.h"
 #include "tests/download/DownloadTestSupport.h"
 
 namespace {
@@ -70,6 +71,38 @@ TEST(DigestTest, OnlyAWholeReadableFileWithTheExpectedDigestMatches) {
   for (const auto& c : cases)
     EXPECT_EQ(CheckFileDigest(c.path, c.expected), c.verdict) << c.path << " " << c.expected;
   EXPECT_EQ(JudgeDigest(md5, ""), DigestVerdict::kMismatch);
+}
+
+// Whatever the digest saw written, it ends as the digest of the file's bytes:
+// what it missed, or saw out of order, CatchUp reads from the file.
+TEST(StreamDigestTest, AgreesWithTheFileWhateverItSawWritten) {
+  TempDir dir;
+  const std::string bytes = MakeBytes(600000);
+  const std::string part = dir.Path("part");
+  StreamDigest digest;
+  WriteFile(part, bytes.substr(0, 100000));
+  digest.Written(bytes.data(), 100000, 0);
+  // The file grows to its end; the digest hears only of its last 300000
+  // bytes, out of order, and ignores them.
+  WriteFile(part, bytes);
+  digest.Written(bytes.data() + 300000, 300000, 300000);
+  EXPECT_EQ(digest.Hashed(), 100000);
+  EXPECT_TRUE(digest.CatchUp(part));
+  EXPECT_EQ(digest.Hex(), Md5Of(bytes));
+
+  WriteFile(part, "abc");  // the part file started over
+  EXPECT_TRUE(digest.CatchUp(part));
+  EXPECT_EQ(digest.Hex(), Md5Of("abc"));
+  WriteFile(dir.Path("second"), "def");  // joined behind the first
+  EXPECT_TRUE(digest.CatchUp(dir.Path("second"), 3));
+  EXPECT_EQ(digest.Hex(), Md5Of("abcdef"));
+  EXPECT_FALSE(digest.CatchUp(dir.Path("second"), 10));  // bytes before it were never hashed
+  EXPECT_EQ(digest.Hex(), "");
+
+  std::filesystem::create_directory(dir.Path("folder"));
+  StreamDigest unreadable;
+  EXPECT_FALSE(unreadable.CatchUp(dir.Path("folder")));
+  EXPECT_EQ(unreadable.Hex(), "");
 }
 
 TEST(DigestTest, GetUrlMd5TakesTheLastDirectoryComponent) {
