@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <string>
 
+class StreamDigest;
+
 struct DownloadPartNode {
   FILE* file = nullptr;      // the part file, open for append
   std::int64_t start = 0;    // offset in the whole file of the next byte to fetch
@@ -21,6 +23,9 @@ struct DownloadPartNode {
   // The first range took the whole file from a server that ignores ranges:
   // its part file is the file, the other ranges are not needed.
   std::atomic<bool> wholeFile{false};
+  // The whole file's digest, taken as the first range's bytes are written;
+  // null for the other ranges and when no digest is expected.
+  StreamDigest* digest = nullptr;
 
   // The answer being received, judged by the range writer before its first byte.
   std::int64_t fileLength = 0;

@@ -78,6 +78,7 @@ void CMTCurlDownloader::Start_Down() {
     }
   }
 
+  digest.Reset();
   int index = 0;
   for (const ByteRange& range : SplitRanges(length)) {
     auto* node = new DownloadPartNode;
@@ -95,6 +96,7 @@ void CMTCurlDownloader::Start_Down() {
     node->curl = CurlEasy::NewHandle();
     node->url = realUrl;
     node->fileLength = length;
+    if (parts.empty() && IsDigestText(expectedMd5)) node->digest = &digest;
     if (node->start > node->end) {
       node->status = 0;
     } else {
@@ -184,6 +186,8 @@ int CMTCurlDownloader::downloadExe(DownloadPartNode* node) {
 }
 
 void CMTCurlDownloader::downloadThreadFun(CMTCurlDownloader* self, DownloadPartNode* node) {
+  // What the part file holds already is hashed before the range adds to it.
+  if (node->digest) node->digest->CatchUp(node->partPath);
   int budget = kRetryBudget;
   int r = self->downloadExe(node);
   // A server whose answer was refused will answer the same way again.
@@ -226,7 +230,8 @@ void CMTCurlDownloader::waitForFinishThreadFun(CMTCurlDownloader* self) {
   std::vector<std::string> partPaths;
   for (DownloadPartNode* node : self->parts)
     if (!whole || node == first) partPaths.push_back(node->partPath);
-  const bool joined = JoinParts(partPaths, narrowTarget, self->length);
+  const bool hashing = IsDigestText(self->expectedMd5);
+  const bool joined = JoinParts(partPaths, narrowTarget, self->length, hashing ? &self->digest : nullptr);
   for (std::size_t i = 1; i < partPaths.size(); ++i)
     LogRecord(L"partPath::%s", Platform::AnsiToWide(partPaths[i]));
   DeletePartFiles(narrowTarget);
@@ -238,7 +243,7 @@ void CMTCurlDownloader::waitForFinishThreadFun(CMTCurlDownloader* self) {
     return;
   }
 
-  const DigestVerdict verdict = CheckFileDigest(narrowTarget, self->expectedMd5);
+  const DigestVerdict verdict = JudgeDigest(self->expectedMd5, hashing ? self->digest.Hex() : "");
   if (verdict == DigestVerdict::kMismatch) {
     self->callback(DL_CODE_INFO, 0.0, L"mtcurl文件md5校验失败");
     std::remove(narrowTarget.c_str());

@@ -17,6 +17,7 @@
 #include "download/DownloadWorker.h"
 #include "download/Downloader.h"
 #include "download/ProgressAggregator.h"
+#include "download/StreamDigest.h"
 #include "download/StatusCallback.h"
 
 class CMTCurlDownloader final : public CDownloader {
@@ -61,6 +62,9 @@ class CMTCurlDownloader final : public CDownloader {
   std::string realUrl;
   std::int64_t length = -1;
   std::string expectedMd5;
+  // The digest of the current attempt: the first range's bytes as they
+  // arrive, the further ranges' while they are joined.
+  StreamDigest digest;
   std::atomic<int> runningParts{0};
   std::mutex lock;  // serialises ReportProgress: guards progress and the 1002 report
   ProgressAggregator progress;

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "download/HttpHeader.h"
+#include "download/StreamDigest.h"
 
 namespace RangeWriter {
 namespace {
@@ -34,6 +35,7 @@ bool TakeWholeBody(DownloadPartNode& node, long status, std::int64_t answerLengt
   if (node.start > 0 && (std::fflush(node.file) != 0 || ::ftruncate(::fileno(node.file), 0) != 0)) return false;
   node.start = 0;
   node.received = 0;
+  if (node.digest) node.digest->Reset();
   node.end = node.fileLength - 1;
   node.wholeFile = true;
   return true;
@@ -102,6 +104,7 @@ std::size_t Write(char* ptr, std::size_t size, std::size_t nmemb, void* userdata
   const std::int64_t n = static_cast<std::int64_t>(size * nmemb);
   const std::int64_t take = std::min(n, node.end - node.start + 1);
   const auto written = static_cast<std::int64_t>(std::fwrite(ptr, 1, static_cast<std::size_t>(take), node.file));
+  if (node.digest) node.digest->Written(ptr, static_cast<std::size_t>(written), node.start - node.offset);
   node.start += written;
   node.received += written;
   return static_cast<std::size_t>(written);

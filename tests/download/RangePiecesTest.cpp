@@ -6,6 +6,7 @@
 #include "download/ProgressAggregator.h"
 #include "download/RangeSplit.h"
 #include "download/RangeWriter.h"
+#include "download/StreamDigest.h"
 #include "tests/download/DownloadTestSupport.h"
 
 namespace {
@@ -112,10 +113,14 @@ TEST(ProgressAggregatorTest, ReportsOncePerSecondAndOnlyAfterARiseOfOnePoint) {
 TEST(PartJoinerTest, JoinsInOrderAndRefusesWhatIsNotTheWholeFile) {
   TempDir dir;
   const std::string target = dir.Path("pkg");
-  WriteFile(target + "0", "first-");
-  WriteFile(target + "1", "second");
-  EXPECT_TRUE(JoinParts({target + "0", target + "1"}, target, 12));
-  EXPECT_EQ(ReadFile(target), "first-second");
+  const std::string first = MakeBytes(3 * kMiB + 1, 1), second = MakeBytes(2 * kMiB + 7, 2);
+  WriteFile(target + "0", first);
+  WriteFile(target + "1", second);
+  StreamDigest digest;
+  digest.Written(first.data(), 1000, 0);  // the first range's bytes as they arrived, some of them
+  EXPECT_TRUE(JoinParts({target + "0", target + "1"}, target, 5 * kMiB + 8, &digest));
+  EXPECT_TRUE(ReadFile(target) == first + second);
+  EXPECT_EQ(digest.Hex(), Md5Of(first + second));
   EXPECT_FALSE(Exists(target + "0"));
 
   WriteFile(target + "0", "first-");  // the second part is gone
