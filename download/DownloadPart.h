@@ -4,11 +4,35 @@
 #include <curl/curl.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdio>
+#include <mutex>
 #include <string>
 
 class StreamDigest;
+
+// A one-way signal between threads: opened once, waited for with a limit.
+class Gate {
+ public:
+  void Open() {
+    {
+      std::lock_guard lock(mutex_);
+      open_ = true;
+    }
+    opened_.notify_all();
+  }
+  void WaitFor(std::chrono::milliseconds limit) {
+    std::unique_lock lock(mutex_);
+    opened_.wait_for(lock, limit, [this] { return open_; });
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable opened_;
+  bool open_ = false;
+};
 
 struct DownloadPartNode {
   FILE* file = nullptr;      // the part file, open for append
@@ -26,6 +50,9 @@ struct DownloadPartNode {
   // The whole file's digest, taken as the first range's bytes are written;
   // null for the other ranges and when no digest is expected.
   StreamDigest* digest = nullptr;
+  // Opened when the range's first answer has been judged or its first
+  // transfer has ended: the next range starts then.
+  Gate answered;
 
   // The answer being received, judged by the range writer before its first byte.
   std::int64_t fileLength = 0;

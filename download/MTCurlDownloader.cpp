@@ -107,10 +107,14 @@ void CMTCurlDownloader::Start_Down() {
     parts.push_back(node);
   }
 
+  DownloadPartNode* started = nullptr;
   for (DownloadPartNode* node : parts) {
     if (node->status != -1) continue;
-    if (!rangeThreads.empty()) Pause(kStartPauseMs);
+    // The next range starts once the last one's answer has been judged (a
+    // server that ignores ranges is known by then), at the latest after the pause.
+    if (started) started->answered.WaitFor(std::chrono::milliseconds(kStartPauseMs));
     if (parts.front()->wholeFile) break;  // the first range is fetching everything
+    started = node;
     ++runningParts;
     rangeThreads.emplace_back(&downloadThreadFun, this, node);
   }
@@ -165,6 +169,7 @@ int CMTCurlDownloader::downloadExe(DownloadPartNode* node) {
   }
 
   int result = curl_easy_perform(h);
+  node->answered.Open();
   if (node->rejection)
     result = node->rejection;  // nothing of the refused answer was written
   else if (result == CURLE_WRITE_ERROR && node->start > node->end)

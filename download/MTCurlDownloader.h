@@ -28,6 +28,7 @@ class CMTCurlDownloader final : public CDownloader {
   // Retry budget per range: result 18 (partial file) costs 1, any other 2.
   static constexpr int kRetryBudget = 12;
   static constexpr int kRetryPauseMs = 400;
+  // The longest wait before the next range starts (see Start_Down).
   static constexpr int kStartPauseMs = 100;
   // A part file that cannot be opened (or joined).
   static constexpr int kPartFileError = -2;

@@ -41,6 +41,19 @@ bool TakeWholeBody(DownloadPartNode& node, long status, std::int64_t answerLengt
   return true;
 }
 
+// 0 when the answer is taken, else the result that refuses it.
+int Judge(DownloadPartNode& node) {
+  if (node.encodedAnswer) return CURLE_BAD_CONTENT_ENCODING;  // the bytes are not the file's
+  long status = 0;
+  curl_easy_getinfo(node.curl, CURLINFO_RESPONSE_CODE, &status);
+  curl_off_t answerLength = -1;
+  curl_easy_getinfo(node.curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &answerLength);
+  if (AnswerFitsRange(status, node.contentRange, answerLength, node.start, node.end, node.fileLength) ||
+      TakeWholeBody(node, status, answerLength))
+    return 0;
+  return CURLE_RANGE_ERROR;
+}
+
 }  // namespace
 
 void BeginTransfer(DownloadPartNode& node) {
@@ -87,19 +100,9 @@ std::size_t Write(char* ptr, std::size_t size, std::size_t nmemb, void* userdata
   if (!node.file || node.start > node.end) return 0;
   if (!node.answerChecked) {
     node.answerChecked = true;
-    long status = 0;
-    curl_easy_getinfo(node.curl, CURLINFO_RESPONSE_CODE, &status);
-    curl_off_t answerLength = -1;
-    curl_easy_getinfo(node.curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &answerLength);
-    if (node.encodedAnswer) {
-      node.rejection = CURLE_BAD_CONTENT_ENCODING;  // the bytes are not the file's
-      return 0;
-    }
-    if (!AnswerFitsRange(status, node.contentRange, answerLength, node.start, node.end, node.fileLength) &&
-        !TakeWholeBody(node, status, answerLength)) {
-      node.rejection = CURLE_RANGE_ERROR;
-      return 0;
-    }
+    node.rejection = Judge(node);
+    node.answered.Open();
+    if (node.rejection) return 0;
   }
   const std::int64_t n = static_cast<std::int64_t>(size * nmemb);
   const std::int64_t take = std::min(n, node.end - node.start + 1);
