@@ -4,6 +4,8 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
+#include <set>
 
 #include "tests/download/DownloaderFixture.h"
 
@@ -99,6 +101,27 @@ TEST_F(MTCurlDownloaderTest, AServerThatIgnoresRangesGivesTheFileInOneStream) {
   const auto ranges = Ranges();
   EXPECT_NE(std::find(ranges.begin(), ranges.end(), "bytes=" + std::to_string(cut) + "-" + std::to_string(20 * kMiB - 1)),
             ranges.end());
+}
+
+// Each range's first answer ends one byte short: each range asks for its
+// last byte alone, and the digest taken along the way still matches.
+TEST_F(MTCurlDownloaderTest, ARangeWithOneByteMissingResumesWithAOneByteRequest) {
+  const std::string package = ServePackage(20 * kMiB);
+  auto seen = std::make_shared<std::set<std::string>>();
+  auto mutex = std::make_shared<std::mutex>();
+  server.SetRule(finalPath, [=](const TestServer::RequestInfo& r) {
+    std::lock_guard lock(*mutex);
+    const bool first = r.method == "GET" && seen->insert(r.range).second;
+    return Behaviour{.cutAfter = first ? 10 * kMiB - 1 : -1};
+  });
+  Run(3, "/dl/pkg.exe");
+  EXPECT_EQ(events.Codes(), (std::vector<int>{1001, 1003}));
+  auto ranges = Ranges();
+  std::sort(ranges.begin(), ranges.end());
+  EXPECT_EQ(ranges, (std::vector<std::string>{"bytes=0-10485759", "bytes=10485759-10485759", "bytes=10485760-20971519",
+                                              "bytes=20971519-20971519"}));
+  EXPECT_TRUE(ReadFile(TargetPath()) == package);
+  EXPECT_EQ(Count(log.Messages("CMTCurlDownloader::downloadThreadFun"), "CurlDownLoader Code=18"), 2u);
 }
 
 TEST_F(MTCurlDownloaderTest, AFailedProbeEndsTheAttemptAtOnce) {
