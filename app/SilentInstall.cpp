@@ -6,19 +6,16 @@
 #include "download/StatusCallback.h"
 #include "install/DownloadInstaller.h"
 #include "install/EventCodes.h"
+#include "install/InstallChecks.h"
 #include "install/InstallEventQueue.h"
 #include "install/InstallProgress.h"
 #include "platform/Launch.h"
 #include "platform/Text.h"
 #include "utils/Folders.h"
-#include "utils/HardDiskManager.h"
 #include "utils/InstallRecord.h"
 #include "utils/Network.h"
 
 namespace {
-
-constexpr wchar_t kRunningMessage[] = L"安装程序检测到Velmora\r\n正在运行，请退出程序后再安装";
-constexpr double kBytesPerGiB = 1073741824.0;
 
 class SilentInstall {
  public:
@@ -48,14 +45,11 @@ class SilentInstall {
 
  private:
   int Check(const std::wstring& folder) {
-    if (!settings_.m_InsNew &&
-        (FindProcessByName(L"Velmora_un_asa.exe") != 0 || FindProcessByName(L"Orvexa.exe") != 0))
-      return Fail(kSilentProductRunning, kRunningMessage);
+    if (FindRunningProgram(settings_.m_InsNew) != RunningProgram::kNone)
+      return Fail(kSilentProductRunning, kProductRunningText);
     if (!Utils::IsUsableInstallFolder(folder) || !Utils::CreateDirectoryTree(folder))
       return Fail(kSilentInvalidFolder, L"无效路径");
-    Utils::HardDiskManager disk;
-    if (disk.CheckFreeSpace(folder) && static_cast<double>(disk.m_FreeBytesAvailable) / kBytesPerGiB < 1.0)
-      return Fail(kSilentLowDiskSpace, L"磁盘空间不足，请至少保留1GB的可用空间");
+    if (!HasEnoughFreeSpace(folder)) return Fail(kSilentLowDiskSpace, L"磁盘空间不足，请至少保留1GB的可用空间");
     if (settings_.m_IsCheckNet && (static_cast<std::int32_t>(Utils::CheckNetwork()) >> 16) != 0)
       return Fail(kSilentPoorNetwork, L"当前网络环境较差，请在网络通畅时进行安装");
     return 0;
@@ -105,7 +99,7 @@ class SilentInstall {
         break;
       case UNIST_CODE_FAIL:
       case UNIST_CODE_ERROR:
-        return Fail(kSilentRemovalFailed, kRunningMessage);
+        return Fail(kSilentRemovalFailed, kProductRunningText);
       default:
         break;
     }

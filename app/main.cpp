@@ -1,19 +1,29 @@
 // The installer's entry point.
+#include <malloc.h>
+
 #include <cstdio>
 #include <cstring>
 
 #include "app/CommandLineMap.h"
+#include "app/Language.h"
 #include "app/LaunchSettings.h"
 #include "app/SilentInstall.h"
+#include "app/SingleInstanceGuard.h"
 #include "platform/CommandLine.h"
-#include "platform/InstanceLock.h"
+#include "platform/Paths.h"
+#include "platform/Resources.h"
 #include "platform/Text.h"
+#include "platform/Window.h"
 #include "resources/VersionInfo.h"
+#include "ui/framework/Font.h"
+#include "ui/framework/SkinResources.h"
+#include "ui/windows/MainWnd.h"
 
 namespace {
 
-constexpr wchar_t kInstanceLockName[] = L"D1A547DB89C0BC61_Installer_Velmora";
-constexpr int kExitNoWindow = 2;
+// Neither a display to show the window on nor -silent=true.
+constexpr int kExitNoDisplay = 2;
+constexpr int kSkinResource = 147;
 
 }  // namespace
 
@@ -26,7 +36,7 @@ int main(int argc, char** argv) {
   }
 
   // A second installer ends at once, shows nothing and parses nothing.
-  Platform::InstanceLock guard(kInstanceLockName);
+  SingleInstanceGuard guard(L"Installer_Velmora");
   if (!guard.Acquire()) return -1;
 
   const std::vector<std::wstring> arguments = Platform::CommandLineToArgv(Platform::GetCommandLine());
@@ -38,6 +48,32 @@ int main(int argc, char** argv) {
     return RunSilentInstall(g_LaunchSettings, folder, stdout);
   }
 
-  std::fprintf(stderr, "This build installs without a window only: run it with -silent=true.\n");
-  return kExitNoWindow;
+  // Decoded pictures are large and short-lived: they get pages of their own,
+  // given back to the system when a page's pictures leave the cache (the
+  // allocator would otherwise raise this threshold and keep them in its heap).
+  mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+  // Reading the font configuration and decompressing the skin take longer
+  // than anything else before the first picture: both start at once, on
+  // threads of their own.
+  SkinUI::PrepareFonts();
+  SkinUI::CSkinResources::Process().PrepareArchive(Platform::FindResource(Platform::kResourceTypeSkin, kSkinResource));
+  std::string error;
+  if (!Platform::InitializeUi(error)) {
+    std::fprintf(stderr,
+                 "VelmoraSetup: %s. The installer needs an X display for its window; "
+                 "to install without one, run it with -silent=true.\n",
+                 error.c_str());
+    return kExitNoDisplay;
+  }
+  InstallBuiltinTexts();
+  {
+    CMainWnd window;
+    if (window.Create(0, L"Velmora") != 0) {
+      window.CenterWindow();
+      window.ShowModal();
+    }
+  }
+  Platform::ShutdownUi();
+  guard.Release();
+  return 0;
 }

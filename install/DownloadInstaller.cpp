@@ -22,8 +22,6 @@
 namespace {
 
 constexpr wchar_t kProductName[] = L"Velmora";
-constexpr wchar_t kUninstallerCopyName[] = L"Velmora_un_asa.exe";
-constexpr wchar_t kProductProgram[] = L"Orvexa.exe";
 constexpr std::size_t kMaxPathChars = 259;
 
 // The package file of an earlier run that is to be deleted as well; lives
@@ -68,6 +66,8 @@ CDownloadInstaller::~CDownloadInstaller() {
     std::lock_guard lock(chainMutex_);
     closing_ = true;
   }
+  productEnded_.notify_all();
+  if (productWait_.joinable()) productWait_.join();
   downloader_.reset();
   installer_.reset();
   uninstaller_.reset();
@@ -124,12 +124,32 @@ void CDownloadInstaller::StartRemoval() {
   const std::wstring copyPath = workFolder.empty() ? std::wstring() : workFolder + kUninstallerCopyName;
   const std::wstring installation = Platform::ParentFolder(uninstallerPath_.substr(0, kMaxPathChars));
   CopyProgram(uninstallerPath_, copyPath);  // a failed copy shows as the runner's missing-file event
+  StopProductWait();
   uninstaller_ = std::make_unique<CUninstaller>(
       [this](int c, double p, const wchar_t* t) { OnUninstallEvent(c, p, t); }, copyPath, installation);
-  if (g_LaunchSettings.m_InsNew) {
-    while (FindProcessByName(kProductProgram) != 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  if (g_LaunchSettings.m_InsNew && FindProcessByName(kProductProgramName) != 0) {
+    // The removal waits for the product to end, on a thread of its own: the
+    // window goes on painting and answering meanwhile.
+    productWait_ = std::thread([this] {
+      std::unique_lock lock(chainMutex_);
+      while (!closing_ && !waitCancelled_ && FindProcessByName(kProductProgramName) != 0)
+        productEnded_.wait_for(lock, std::chrono::milliseconds(100));
+      if (!closing_ && !waitCancelled_) uninstaller_->Start();
+    });
+    return;
   }
   uninstaller_->Start();
+}
+
+void CDownloadInstaller::StopProductWait() {
+  if (!productWait_.joinable()) return;
+  {
+    std::lock_guard lock(chainMutex_);
+    waitCancelled_ = true;
+  }
+  productEnded_.notify_all();
+  productWait_.join();
+  waitCancelled_ = false;
 }
 
 void CDownloadInstaller::DeletePackageFiles() {

@@ -9,11 +9,18 @@
 //   download retry      1005 is followed by a new 1001; 1004 ends the chain
 #pragma once
 
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 
 #include "download/StatusCallback.h"
+
+// The product's main program, and the name of the uninstaller's copy in the
+// work folder while a removal runs.
+inline constexpr wchar_t kProductProgramName[] = L"Orvexa.exe";
+inline constexpr wchar_t kUninstallerCopyName[] = L"Velmora_un_asa.exe";
 
 class CDownloader;
 class CInstaller;
@@ -35,6 +42,8 @@ class CDownloadInstaller {
                  bool elevated, const std::wstring& languageTag);
 
   // On the window's thread: returns once the first worker has been started.
+  // In unattended mode a removal waits for the product to end first, on a
+  // thread of its own; Start returns without waiting for it.
   void Start();
 
   // The package file of the latest Start.
@@ -48,6 +57,8 @@ class CDownloadInstaller {
   template <typename Worker>
   void StartNext(Worker& worker);
   void StartRemoval();
+  // Ends a wait for the product that has not started its removal yet.
+  void StopProductWait();
 
   std::unique_ptr<CUninstaller> uninstaller_;
   std::unique_ptr<CDownloader> downloader_;
@@ -66,6 +77,10 @@ class CDownloadInstaller {
   // Starting the next worker and the end of the orchestrator exclude each other.
   std::mutex chainMutex_;
   bool closing_ = false;
+  // The removal of an unattended replacement, waiting for the product to end.
+  std::thread productWait_;
+  std::condition_variable productEnded_;
+  bool waitCancelled_ = false;
 };
 
 // The id of a running process with that executable name, or 0.

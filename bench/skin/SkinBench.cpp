@@ -1,5 +1,6 @@
 // What the first window costs: the skin decompressed, "mainWnd.xml" built and
-// its first page painted; and one frame of the progress animation repainted.
+// its first page painted; one frame of the progress animation repainted; one
+// button turning hot and back.
 #include <benchmark/benchmark.h>
 
 #include "platform/Resources.h"
@@ -78,6 +79,28 @@ void AnimationFrame(benchmark::State& state) {
   state.counters["area_px"] = static_cast<double>(area);
 }
 BENCHMARK(AnimationFrame)->Unit(benchmark::kMicrosecond);
+
+// The pointer entering and leaving "一键安装": each change repaints only the
+// button's rectangle.
+void HotRepaint(benchmark::State& state) {
+  SkinRender::CSkinRenderer renderer(OpenedSkin());
+  renderer.Build(L"MainWnd.xml");
+  cairo_surface_t* surface = renderer.Paint();
+  SkinUI::CWindowManager& manager = renderer.Manager();
+  const SkinUI::Rect button = manager.FindControl(L"defaultInstallBtn")->GetPos();
+  const SkinUI::Point inside{(button.left + button.right) / 2, (button.top + button.bottom) / 2};
+  bool hot = false;
+  std::size_t area = 0;
+  for (auto _ : state) {
+    hot = !hot;
+    manager.OnMouseMove(hot ? inside : SkinUI::Point{5, 390});
+    area = 0;
+    for (const SkinUI::Rect& rc : manager.PaintDirty(surface)) area += rc.Width() * rc.Height();
+  }
+  state.counters["area_px"] = static_cast<double>(area);
+  state.counters["window_px"] = 600.0 * 400.0;
+}
+BENCHMARK(HotRepaint)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

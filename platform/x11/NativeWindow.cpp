@@ -98,13 +98,6 @@ bool NativeWindow::Create(const WindowParams& params) {
   id_ = RegisterWindow(proc_);
   d.Add(this);
   gc_ = XCreateGC(x, window_, 0, nullptr);
-  if (d.InputMethod()) {
-    ic_ = XCreateIC(d.InputMethod(), XNInputStyle, XIMPreeditNothing | XIMStatusNothing, XNClientWindow, window_,
-                    XNFocusWindow, window_, nullptr);
-    long filter = 0;
-    if (ic_ && XGetICValues(ic_, XNFilterEvents, &filter, nullptr) == nullptr)
-      XSelectInput(x, window_, kEventMask | filter);
-  }
   XDefineCursor(x, window_, d.CursorFor(PointerShape::Arrow));
   SetProperties(params);
   content_ = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, deviceWidth_, deviceHeight_);
@@ -112,6 +105,20 @@ bool NativeWindow::Create(const WindowParams& params) {
   // A new window has nothing on it yet.
   RequestPaint(id_);
   return AllocateBuffers();
+}
+
+// The input context, made when the window first takes the keyboard.
+void NativeWindow::EnsureInputContext() {
+  if (ic_ || icTried_) return;
+  icTried_ = true;
+  Display& d = D();
+  XIM im = d.InputMethod();
+  if (im == nullptr) return;
+  ic_ = XCreateIC(im, XNInputStyle, XIMPreeditNothing | XIMStatusNothing, XNClientWindow, window_, XNFocusWindow,
+                  window_, nullptr);
+  long filter = 0;
+  if (ic_ && XGetICValues(ic_, XNFilterEvents, &filter, nullptr) == nullptr)
+    XSelectInput(d.X(), window_, kEventMask | filter);
 }
 
 std::intptr_t NativeWindow::Send(unsigned message, std::uintptr_t wParam, std::intptr_t lParam) {
@@ -481,6 +488,12 @@ void NativeWindow::Present(std::span<const Rect> rects) {
   } else {
     XFlush(D().X());
   }
+  shownOnce_ = true;
+  // The keyboard came before the first picture: its input context now.
+  if (D().Focused() == this && ic_ == nullptr) {
+    EnsureInputContext();
+    if (ic_) XSetICFocus(ic_);
+  }
 }
 
 void NativeWindow::OnExpose(int x, int y, int width, int height) {
@@ -669,6 +682,9 @@ void NativeWindow::OnFocus(bool in) {
   if (in) {
     if (d.Focused() == this) return;
     d.SetFocused(this);
+    // Opening the input method reads the locale's compose table: not
+    // before the window has shown its first picture.
+    if (shownOnce_) EnsureInputContext();
     if (ic_) XSetICFocus(ic_);
     Queue(WM_ACTIVATE, WA_ACTIVE);
     Queue(WM_SETFOCUS);
@@ -783,6 +799,10 @@ void NativeWindow::OnCrossing(const XCrossingEvent& event, bool enter) {
 
 void NativeWindow::OnKey(XKeyEvent& event, bool press) {
   if (!enabled_) return;
+  if (ic_ == nullptr) {
+    EnsureInputContext();
+    if (ic_ && D().Focused() == this) XSetICFocus(ic_);
+  }
   const unsigned modifiers = ModifiersFromState(event.state);
   // The virtual key comes from the key's first symbol, so Ctrl+A is 'A' on any layout.
   unsigned vk = VirtualKeyFromKeysym(XLookupKeysym(&event, 0));

@@ -75,6 +75,7 @@ class NativeWindow {
   };
 
   void SetProperties(const WindowParams& params);
+  void EnsureInputContext();
   void SetNormalHints();
   void UpdateFrameExtents();
   Margins WantedMargins() const;
@@ -95,6 +96,8 @@ class NativeWindow {
   WindowId id_ = 0;
   ::Window window_ = 0;
   XIC ic_ = nullptr;
+  bool icTried_ = false;
+  bool shownOnce_ = false;  // a first picture went to the screen
   GC gc_ = nullptr;
 
   // Geometry: layout size, device size, the visible window's device position

@@ -87,10 +87,6 @@ bool Display::Open(std::string& error) {
   int fixesError = 0;
   if (!XFixesQueryExtension(display_, &xfixesEvent_, &fixesError)) xfixesEvent_ = -1;
 
-  if (XSupportsLocale()) {
-    XSetLocaleModifiers("");
-    im_ = XOpenIM(display_, nullptr, nullptr, nullptr);
-  }
   cursors_[0] = XCreateFontCursor(display_, XC_left_ptr);
   cursors_[1] = XCreateFontCursor(display_, XC_hand2);
   cursors_[2] = XCreateFontCursor(display_, XC_xterm);
@@ -123,6 +119,7 @@ void Display::Close() {
   }
   if (im_) XCloseIM(im_);
   im_ = nullptr;
+  imTried_ = false;
   XCloseDisplay(display_);
   display_ = nullptr;
   helper_ = 0;
@@ -174,6 +171,19 @@ void Display::FindVisual() {
   visual_ = DefaultVisual(display_, screen_);
   depth_ = DefaultDepth(display_, screen_);
   colormap_ = DefaultColormap(display_, screen_);
+}
+
+// Opening the input method reads the locale's compose table, which takes
+// longer than painting a window: it waits until a window takes the keyboard.
+XIM Display::InputMethod() {
+  if (!imTried_) {
+    imTried_ = true;
+    if (XSupportsLocale()) {
+      XSetLocaleModifiers("");
+      im_ = XOpenIM(display_, nullptr, nullptr, nullptr);
+    }
+  }
+  return im_;
 }
 
 Cursor Display::CursorFor(PointerShape shape) const {

@@ -44,7 +44,8 @@ class Display {
   bool HasArgbVisual() const { return argb_; }
   bool HasShm() const { return shm_; }
   bool HasShape() const { return shape_; }
-  XIM InputMethod() const { return im_; }
+  // Opened on first use; null where the locale has none.
+  XIM InputMethod();
   Cursor CursorFor(PointerShape shape) const;
 
   double Scale() const { return scale_; }
@@ -109,6 +110,7 @@ class Display {
   bool shape_ = false;
   int xfixesEvent_ = -1;
   XIM im_ = nullptr;
+  bool imTried_ = false;
   Cursor cursors_[3] = {};
   double scale_ = 1.0;
   bool compositing_ = false;

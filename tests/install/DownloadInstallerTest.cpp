@@ -267,25 +267,38 @@ TEST_F(DownloadInstallerTest, FailedDownloadDeletesThePackageAndThePreviousRunsP
 }
 
 // In unattended mode the removal waits until the product's program has ended.
-TEST_F(DownloadInstallerTest, UnattendedModeWaitsForTheRunningProduct) {
+// The removal waits for the product, but the caller's thread does not.
+TEST_F(DownloadInstallerTest, UnattendedModeWaitsForTheRunningProductWithoutBlockingTheCaller) {
   const fs::path folder = home_ / "Velmora";
   ASSERT_EQ(Install(folder).back().code, INSTALL_SUCCESS);
   g_LaunchSettings.m_InsNew = true;
 
+  // The product runs until it gets a signal.
   const std::string program = (folder / "Orvexa.exe").string();
-  char* argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>("--run-ms=1500"), nullptr};
+  char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
   pid_t product = 0;
   ASSERT_EQ(posix_spawn(&product, program.c_str(), nullptr, nullptr, argv, environ), 0);
   ASSERT_TRUE(TestSupport::WaitUntil([&] { return FindProcessByName(L"Orvexa.exe") != 0; }));
 
   EventRecorder recorder;
+  {
+    // Ended while it waits: nothing is started.
+    CDownloadInstaller abandoned(recorder.Callback());
+    abandoned.SetParams(Platform::Utf8ToWide(server_.Url("/software/633")), W(folder / "uninst.ep"), W(folder),
+                        true, true, true, false, L"");
+    TestSupport::FinishesWithin(std::chrono::seconds(10), [&] { abandoned.Start(); });
+  }
+  EXPECT_TRUE(recorder.Events().empty());
+
   CDownloadInstaller installer(recorder.Callback());
   installer.SetParams(Platform::Utf8ToWide(server_.Url("/software/633")), W(folder / "uninst.ep"), W(folder), true,
                       true, true, false, L"");
-  installer.Start();  // returns only once the product is gone
-  int status = 0;
-  EXPECT_EQ(waitpid(product, &status, WNOHANG), product);
+  TestSupport::FinishesWithin(std::chrono::seconds(10), [&] { installer.Start(); });
+  EXPECT_TRUE(recorder.Events().empty());  // nothing while the product runs
+  kill(product, SIGTERM);
   ASSERT_TRUE(recorder.WaitFor(1));
+  int status = 0;
+  EXPECT_EQ(waitpid(product, &status, WNOHANG), product);  // gone before the removal began
   EXPECT_EQ(recorder.Events().front().code, UNIST_CODE_PROGRESS);
   TestSupport::FinishesWithin(std::chrono::seconds(60), [&] {
     while (!IsEnd(recorder.Events().back().code)) recorder.WaitFor(recorder.Events().size() + 1);

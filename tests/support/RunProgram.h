@@ -23,8 +23,9 @@ struct ProgramResult {
   std::string output;
 };
 
+// Standard error is dropped unless `withErrors`, which puts it into the output too.
 inline ProgramResult RunProgram(const std::vector<std::string>& argv, const std::string& outputFile,
-                                std::chrono::seconds limit = std::chrono::seconds(120)) {
+                                std::chrono::seconds limit = std::chrono::seconds(120), bool withErrors = false) {
   std::vector<char*> args;
   for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
@@ -32,7 +33,11 @@ inline ProgramResult RunProgram(const std::vector<std::string>& argv, const std:
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  if (withErrors) {
+    posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+  } else {
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  }
   pid_t pid = 0;
   const int spawned = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ);
   posix_spawn_file_actions_destroy(&actions);

@@ -439,6 +439,11 @@ TEST(SequenceControlsTest, TheSkinsProgressAnimationRunsThroughItsFrames) {
   EXPECT_EQ(seq->GetBkImage(), L"res\\mainWnd\\installBtnAnimate\\024.png");
   ASSERT_TRUE(manager.OnNativeTimer(timer->nativeId));
   EXPECT_EQ(entry(seq->GetBkImage()), "res/mainWnd/installBtnAnimate/000.png");
+
+  // Stopped, it keeps the frame it shows and gives the others back.
+  const std::size_t cached = manager.ImageCacheSize();
+  seq->Stop();
+  EXPECT_EQ(manager.ImageCacheSize(), cached - 24);
 }
 
 }  // namespace

@@ -3,10 +3,14 @@
 // prints its answer (0 okBtn, 1 cancelBtn or closed otherwise, 2 its close
 // button).
 //
-//   skin-show [--archive FILE.7z | --folder DIR] --layout NAME [--page N]
+//   skin-show [--archive FILE.7z | --folder DIR] --layout NAME [--page N] [--close-after MS]
 //   skin-show [--archive FILE.7z | --folder DIR] --dialog NAME [--text TEXT] [--caption TEXT]
 //
+// --close-after closes the layout's window that many milliseconds after it
+// was shown (for profiling a whole run).
+//
 // Without --archive or --folder the skin linked into the program is used.
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -14,8 +18,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/Resources.h"
 #include "platform/Text.h"
 #include "platform/Window.h"
+#include "ui/framework/Font.h"
 #include "ui/framework/SkinResources.h"
 #include "ui/framework/TabLayout.h"
 #include "ui/windows/MessageBoxWnd.h"
@@ -25,7 +31,7 @@ namespace {
 
 int Usage() {
   std::fputs(
-      "usage: skin-show [--archive FILE.7z | --folder DIR] --layout NAME [--page N]\n"
+      "usage: skin-show [--archive FILE.7z | --folder DIR] --layout NAME [--page N] [--close-after MS]\n"
       "       skin-show [--archive FILE.7z | --folder DIR] --dialog NAME [--text TEXT] [--caption TEXT]\n",
       stderr);
   return 2;
@@ -33,14 +39,26 @@ int Usage() {
 
 // Any layout as a window, with the animation controls the main window makes.
 class CLayoutWindow : public CSkinFrame {
+  // Above the window manager's native timer ids (1..255).
+  static constexpr unsigned kCloseTimer = 1000;
+
  public:
   CLayoutWindow(SkinFrameConfig config, int page) : CSkinFrame(std::move(config)), page_(page) {}
 
   std::unique_ptr<SkinUI::CControlUI> CreateControl(std::wstring_view className) override {
     return CreateSequenceControl(className);
   }
+  void CloseAfter(int ms) { Platform::SetTimer(GetHWND(), kCloseTimer, static_cast<unsigned>(std::max(ms, 1))); }
 
  protected:
+  std::intptr_t HandleCustomMessage(unsigned message, std::uintptr_t wParam, std::intptr_t, bool& handled) override {
+    if (message == Platform::WM_TIMER && wParam == kCloseTimer) {
+      handled = true;
+      Close(0);
+    }
+    return 0;
+  }
+
   void OnWindowReady() override {
     CSkinFrame::OnWindowReady();
     if (page_ < 0) return;
@@ -64,6 +82,9 @@ int main(int argc, char** argv) {
   const bool layout = options.contains("--layout"), dialog = options.contains("--dialog");
   if (layout == dialog) return Usage();
 
+  SkinUI::PrepareFonts();
+  if (!options.contains("--archive") && !options.contains("--folder"))
+    SkinUI::CSkinResources::Process().PrepareArchive(Platform::FindResource(Platform::kResourceTypeSkin, 147));
   std::string error;
   if (!Platform::InitializeUi(error)) {
     std::fprintf(stderr, "skin-show: %s\n", error.c_str());
@@ -94,6 +115,7 @@ int main(int argc, char** argv) {
     CLayoutWindow window(configure(options["--layout"]), page);
     if (window.Create(0, Platform::Utf8ToWide(options["--layout"])) == 0) return 1;
     window.CenterWindow();
+    if (options.contains("--close-after")) window.CloseAfter(std::atoi(options["--close-after"].c_str()));
     window.ShowModal();
     return 0;
   }

@@ -1,5 +1,7 @@
 #include "ui/framework/Font.h"
 
+#include <pango/pangocairo.h>
+
 #include <algorithm>
 
 #include "platform/Text.h"
@@ -12,6 +14,8 @@ namespace {
 constexpr char kFallbackFaces[] = ",Microsoft YaHei,WenQuanYi Micro Hei,Noto Sans CJK SC,Droid Sans Fallback,sans-serif";
 
 }  // namespace
+
+void PrepareFonts() { pango_cairo_font_map_get_default(); }
 
 CFont::CFont(std::wstring face, int size, bool bold, bool underline, bool italic)
     : face_(std::move(face)), size_(std::clamp(size, 1, 512)), bold_(bold), underline_(underline), italic_(italic) {

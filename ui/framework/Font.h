@@ -9,6 +9,10 @@
 
 namespace SkinUI {
 
+// Starts reading the system's font configuration in the background, so that
+// the first text a window lays out does not wait for it. Call early, once.
+void PrepareFonts();
+
 class CFont {
  public:
   // `size` is the character height in pixels.

@@ -62,9 +62,14 @@ void CSkinResources::SetResourcePath(std::wstring folder) {
 bool CSkinResources::SetResourceArchive(std::span<const std::uint8_t> bytes) {
   if (zipName_ == kMemoryArchiveName) return archive_ != nullptr;
   zipName_ = kMemoryArchiveName;
-  archive_ = CSkinArchive::Open(bytes);
+  archive_ = pending_.valid() ? pending_.get() : CSkinArchive::Open(bytes);
   ++openCount_;
   return archive_ != nullptr;
+}
+
+void CSkinResources::PrepareArchive(std::span<const std::uint8_t> bytes) {
+  if (zipName_ == kMemoryArchiveName || pending_.valid()) return;
+  pending_ = std::async(std::launch::async, [bytes] { return CSkinArchive::Open(bytes); });
 }
 
 std::wstring CSkinResources::OnDisk(std::wstring_view name) const {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <future>
 #include <memory>
 #include <span>
 #include <string>
@@ -37,6 +38,10 @@ class CSkinResources {
   // Opens the skin from bytes, once: a second call while "membuffer" is set is
   // ignored. Returns whether an archive is open.
   bool SetResourceArchive(std::span<const std::uint8_t> bytes);
+  // Starts opening the skin from the same bytes on a thread of its own, so
+  // that decompressing it overlaps the program's other start-up work; the
+  // next SetResourceArchive takes the result. The bytes must outlive it.
+  void PrepareArchive(std::span<const std::uint8_t> bytes);
   const std::wstring& GetResourceZip() const { return zipName_; }
   const CSkinArchive* GetArchive() const { return archive_.get(); }
   // How many times an archive was actually opened (the once-only rule).
@@ -54,6 +59,7 @@ class CSkinResources {
   std::wstring folder_;
   std::wstring zipName_;
   std::unique_ptr<CSkinArchive> archive_;
+  std::future<std::unique_ptr<CSkinArchive>> pending_;
   int openCount_ = 0;
 };
 

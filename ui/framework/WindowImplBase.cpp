@@ -36,7 +36,13 @@ bool TakesClicks(const CControlUI* control) {
 
 WindowImplBase::WindowImplBase() = default;
 
-WindowImplBase::~WindowImplBase() { manager_.SetWindowHost(nullptr); }
+// The host is a member destroyed before the manager, whose controls may
+// still stop their timers as they go.
+WindowImplBase::~WindowImplBase() {
+  manager_.SetWindowHost(nullptr);
+  manager_.SetTimerHost(nullptr);
+  manager_.SetAsyncWakeup({});
+}
 
 void WindowImplBase::AddMessageFilter(IMessageFilterUI* filter) {
   if (std::find(filters_.begin(), filters_.end(), filter) == filters_.end()) filters_.push_back(filter);
@@ -148,8 +154,9 @@ std::intptr_t WindowImplBase::OnCreate(std::uintptr_t, std::intptr_t, bool& hand
   manager_.SetInstancePath(Platform::ParentFolder(Platform::ExecutablePath()));
   AddMessageFilter(this);
 
-  if (GetResourceType() == UILIB_RESOURCETYPE::ZipResource) {
-    // A missing or empty skin leaves the window without a layout.
+  if (GetResourceType() == UILIB_RESOURCETYPE::ZipResource && manager_.GetResources().GetArchive() == nullptr) {
+    // The first window opens the skin for the whole process; a missing or
+    // empty skin leaves the window without a layout.
     const auto skin = Platform::FindResource(Platform::kResourceTypeSkin, GetResourceID());
     if (skin.empty()) return 0;
     manager_.GetResources().SetResourceArchive(skin);

@@ -181,11 +181,9 @@ const CFont& CWindowManager::GetFont(int id) const {
 const CFont& CWindowManager::GetDefaultFont() const { return *defaultFont_; }
 
 std::shared_ptr<CImage> CWindowManager::GetImage(std::wstring_view name, std::uint32_t mask) {
-  std::wstring key(name);
-  const auto it = images_.find(key);
-  if (it != images_.end()) return it->second;
+  if (const std::shared_ptr<CImage>* cached = images_.Find(name)) return *cached;
   std::shared_ptr<CImage> image = resources_->LoadImage(name, mask);
-  images_.emplace(std::move(key), image);
+  images_.Put(name, image);
   return image;
 }
 
@@ -194,10 +192,10 @@ std::shared_ptr<CImage> CWindowManager::GetImage(std::wstring_view name, std::ui
 std::shared_ptr<CImage> CWindowManager::AddImage(std::wstring_view name, std::wstring_view resType,
                                                  std::uint32_t mask) {
   if (!resType.empty()) {
-    images_[std::wstring(name)] = nullptr;
+    images_.Put(name, nullptr);
     return nullptr;
   }
-  images_.erase(std::wstring(name));
+  images_.Erase(name);
   return GetImage(name, mask);
 }
 

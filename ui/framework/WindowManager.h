@@ -21,6 +21,7 @@
 #include "ui/framework/Control.h"
 #include "ui/framework/Font.h"
 #include "ui/framework/Image.h"
+#include "ui/framework/ImageCache.h"
 #include "ui/framework/InputRouter.h"
 #include "ui/framework/Notify.h"
 #include "ui/framework/NotifyQueue.h"
@@ -89,12 +90,14 @@ class CWindowManager {
   const CFont& GetFont(int id) const;
   const CFont& GetDefaultFont() const;
 
-  // Images by name, decoded on first use and kept (a missing image is
-  // remembered as missing).
+  // Images by name, decoded on first use and kept while they fit the cache's
+  // budget (a missing image is remembered as missing).
   std::shared_ptr<CImage> GetImage(std::wstring_view name, std::uint32_t mask = 0);
   std::shared_ptr<CImage> AddImage(std::wstring_view name, std::wstring_view resType, std::uint32_t mask);
-  void RemoveAllImages() { images_.clear(); }
-  std::size_t ImageCacheSize() const { return images_.size(); }
+  // Forgets a decoded image; it is decoded again when it is next drawn.
+  void RemoveImage(std::wstring_view name) { images_.Erase(name); }
+  void RemoveAllImages() { images_.Clear(); }
+  std::size_t ImageCacheSize() const { return images_.Size(); }
 
   // Default attribute lists by control class, applied before a control's own attributes.
   void AddDefaultAttributeList(std::wstring_view className, std::wstring_view list);
@@ -225,7 +228,7 @@ class CWindowManager {
 
   std::map<int, std::unique_ptr<CFont>> fonts_;
   std::unique_ptr<CFont> defaultFont_;
-  std::unordered_map<std::wstring, std::shared_ptr<CImage>> images_;
+  CImageCache images_;
   std::map<std::wstring, std::wstring, std::less<>> defaultAttributes_;
 
   std::vector<INotifyUI*> notifiers_;

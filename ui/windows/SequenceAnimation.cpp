@@ -111,7 +111,14 @@ void CSequenceAnimation::Start(SkinUI::CControlUI& control) {
 }
 
 void CSequenceAnimation::Stop(SkinUI::CControlUI& control) {
-  if (SkinUI::CWindowManager* m = control.GetManager()) m->KillTimer(&control, kTimerId);
+  SkinUI::CWindowManager* m = control.GetManager();
+  if (m == nullptr) return;
+  m->KillTimer(&control, kTimerId);
+  // A stopped animation gives its frames back, but for the one it shows.
+  for (int frame = 0; frame < count_; ++frame) {
+    const std::optional<std::wstring> name = FormatFrameName(pattern_, frame);
+    if (name && *name != control.GetBkImage()) m->RemoveImage(*name);
+  }
 }
 
 void CSequenceAnimation::Tick(SkinUI::CControlUI& control) {
