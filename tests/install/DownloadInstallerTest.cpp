@@ -266,6 +266,30 @@ TEST_F(DownloadInstallerTest, FailedDownloadDeletesThePackageAndThePreviousRunsP
   EXPECT_FALSE(fs::exists(second / "__Package_Velmora.exe"));
 }
 
+// The window may start again as soon as a failure reaches it, while the
+// failed download's handler is still deleting that attempt's package.
+TEST_F(DownloadInstallerTest, AStartRightAfterAFailedDownloadIsLeftAlone) {
+  server_.Serve("/missing", "", {.status = 404});
+  const fs::path failed = home_ / "failed";
+  const fs::path folder = home_ / "Velmora";
+  EventRecorder recorder;
+  TestSupport::FinishesWithin(std::chrono::seconds(90), [&] {
+    CDownloadInstaller installer(recorder.Callback());
+    installer.SetParams(Platform::Utf8ToWide(server_.Url("/missing")), L"", W(failed), true, true, true, false, L"");
+    installer.Start();
+    while (recorder.Events().empty() || recorder.Events().back().code != DL_CODE_FAIL)
+      recorder.WaitFor(recorder.Events().size() + 1);
+    installer.SetParams(Platform::Utf8ToWide(server_.Url("/software/633")), L"", W(folder), true, true, true, false,
+                        L"");
+    installer.Start();
+    while (!IsEnd(recorder.Events().back().code) || recorder.Events().back().code == DL_CODE_FAIL)
+      recorder.WaitFor(recorder.Events().size() + 1);
+  });
+  EXPECT_EQ(recorder.Events().back().code, INSTALL_SUCCESS);
+  EXPECT_TRUE(fs::exists(folder / "Orvexa.exe"));
+  EXPECT_FALSE(fs::exists(failed / "__Package_Velmora.exe"));
+}
+
 // In unattended mode the removal waits until the product's program has ended.
 // The removal waits for the product, but the caller's thread does not.
 TEST_F(DownloadInstallerTest, UnattendedModeWaitsForTheRunningProductWithoutBlockingTheCaller) {
