@@ -33,7 +33,8 @@ LaunchSettings::LaunchSettings(const std::wstring& configFilePath) : configFileP
 }
 
 void LaunchSettings::LoadConfigFile() {
-  if (!Platform::PathExists(configFilePath_)) return;
+  // Anything but a regular file (a FIFO, a folder) counts as no file.
+  if (!Platform::IsRegularFile(configFilePath_)) return;
   const auto read = [&](const wchar_t* key, const wchar_t* fallback) {
     return Platform::GetPrivateProfileString(kSection, key, fallback, configFilePath_);
   };

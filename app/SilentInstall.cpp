@@ -47,7 +47,8 @@ class SilentInstall {
   int Check(const std::wstring& folder) {
     if (FindRunningProgram(settings_.m_InsNew) != RunningProgram::kNone)
       return Fail(kSilentProductRunning, kProductRunningText);
-    if (!Utils::CreateDirectoryTree(folder)) return Fail(kSilentInvalidFolder, L"无效路径");
+    if (!Utils::IsUsableInstallFolder(folder) || !Utils::CreateDirectoryTree(folder))
+      return Fail(kSilentInvalidFolder, L"无效路径");
     if (!HasEnoughFreeSpace(folder)) return Fail(kSilentLowDiskSpace, L"磁盘空间不足，请至少保留1GB的可用空间");
     if (settings_.m_IsCheckNet && (static_cast<std::int32_t>(Utils::CheckNetwork()) >> 16) != 0)
       return Fail(kSilentPoorNetwork, L"当前网络环境较差，请在网络通畅时进行安装");

@@ -12,7 +12,7 @@ class LaunchSettings;
 enum SilentExitCode : int {
   kSilentSuccess = 0,
   kSilentProductRunning = 10,    // the product or the uninstaller copy runs
-  kSilentInvalidFolder = 11,     // the install folder cannot be created
+  kSilentInvalidFolder = 11,     // the install folder is empty, relative, holds a quote or cannot be created
   kSilentLowDiskSpace = 12,      // less than 1 GiB free
   kSilentPoorNetwork = 13,       // the network check found no internet
   kSilentRemovalFailed = 20,     // the installed copy could not be removed

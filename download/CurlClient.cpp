@@ -9,6 +9,8 @@
 
 #include "app/Log.h"
 #include "download/CurlEasy.h"
+#include "download/Digest.h"
+#include "download/HttpHeader.h"
 #include "platform/Text.h"
 
 namespace {
@@ -49,9 +51,11 @@ int CurlClient::Start() {
     if (!realUrl.empty()) totalLength = GetDownloadFileLength_Str(realUrl);
   }
 
+  hashing = IsDigestText(GetUrlMd5(realUrl));
   int result = totalLength < kLeastLength ? kLengthUnknown : Transfer(partPath);
   LogRecord(L"error:%d:%s", result, CurlEasy::ErrorText(result));
   if (result == 0) {
+    if (hashing) digest.CatchUp(partPath);  // bytes the writer could not hash in order
     std::remove(targetPath.c_str());
     if (std::rename(partPath.c_str(), targetPath.c_str()) != 0) {
       // Reporting success without the file would hand the installer nothing.
@@ -73,9 +77,12 @@ int CurlClient::Transfer(const std::string& partPath) {
     return kPartFileError;
   }
   curl = handle.get();
+  partFile = file;
+  encodedAnswer = false;
 
+  // No Accept-Encoding: a server that honours one sends a compressed body
+  // without a length, and the file is stored exactly as received.
   CurlEasy::List headers(curl_slist_append(nullptr, "Connection: keep-alive"));
-  headers.reset(curl_slist_append(headers.release(), "Accept-Encoding: gzip, deflate"));
   curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers.get());
   curl_easy_setopt(curl, CURLOPT_TCP_KEEPALIVE, 1L);
   curl_easy_setopt(curl, CURLOPT_TCP_KEEPIDLE, 10L);
@@ -85,7 +92,9 @@ int CurlClient::Transfer(const std::string& partPath) {
   options |= curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
   options |= curl_easy_setopt(curl, CURLOPT_MAXREDIRS, CurlEasy::kMaxRedirects);
   options |= curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &CurlClient::WriteToFile);
-  options |= curl_easy_setopt(curl, CURLOPT_WRITEDATA, file);
+  options |= curl_easy_setopt(curl, CURLOPT_WRITEDATA, this);
+  options |= curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, &CurlClient::OnHeader);
+  options |= curl_easy_setopt(curl, CURLOPT_HEADERDATA, this);
   options |= curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
   options |= curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &CurlClient::ProgressCallback);
   options |= curl_easy_setopt(curl, CURLOPT_XFERINFODATA, this);
@@ -96,14 +105,20 @@ int CurlClient::Transfer(const std::string& partPath) {
   options |= curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
   options |= curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, CurlEasy::kLowSpeedSeconds);
   options |= curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+  options |= curl_easy_setopt(curl, CURLOPT_BUFFERSIZE, CurlEasy::kReceiveBufferBytes);
 
   resumeFrom = FileSize(partPath);
+  partSize = std::max<std::int64_t>(resumeFrom, 0);
+  // What the part file holds already is hashed before the transfer adds to it.
+  if (hashing) digest.CatchUp(partPath);
   if (resumeFrom >= 1) options |= curl_easy_setopt(curl, CURLOPT_RESUME_FROM_LARGE, curl_off_t{resumeFrom});
 
   int result = options ? options : curl_easy_perform(curl);
+  if (encodedAnswer) result = CURLE_BAD_CONTENT_ENCODING;  // nothing of it was written
   long responseCode = 0;
   curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &responseCode);
   curl = nullptr;
+  partFile = nullptr;
   handle.reset();
   std::fclose(file);
   FinishTransfer(result, responseCode, partPath);
@@ -158,9 +173,23 @@ int CurlClient::ProgressCallback(void* clientp, curl_off_t dltotal, curl_off_t d
   return 0;
 }
 
-std::size_t CurlClient::WriteToFile(char* ptr, std::size_t size, std::size_t nmemb, void* stream) {
-  if (!stream) return 0;
-  return std::fwrite(ptr, 1, size * nmemb, static_cast<FILE*>(stream));
+std::size_t CurlClient::WriteToFile(char* ptr, std::size_t size, std::size_t nmemb, void* client) {
+  auto* self = static_cast<CurlClient*>(client);
+  if (!self || !self->partFile || self->encodedAnswer) return 0;
+  const std::size_t written = std::fwrite(ptr, 1, size * nmemb, self->partFile);
+  if (self->hashing) self->digest.Written(ptr, written, self->partSize);
+  self->partSize += static_cast<std::int64_t>(written);
+  return written;
+}
+
+std::size_t CurlClient::OnHeader(char* buffer, std::size_t size, std::size_t nitems, void* client) {
+  auto* self = static_cast<CurlClient*>(client);
+  const std::string_view line(buffer, size * nitems);
+  if (HttpHeader::IsStatusLine(line))
+    self->encodedAnswer = false;  // only the final answer's body is written
+  else if (const auto coding = HttpHeader::Value(line, "Content-Encoding"))
+    self->encodedAnswer = HttpHeader::IsContentCoding(*coding);
+  return size * nitems;
 }
 
 // Options every probe shares after its address. A HEAD that gets no byte for

@@ -1,14 +1,19 @@
 // One package transfer with libcurl: probes the address for its final
 // location and length, fetches the whole file into "<target>.part" (resuming
 // from what the part file holds), reports progress through a hook and renames
-// the part file to the target when the transfer succeeded.
+// the part file to the target when the transfer succeeded. An answer in a
+// content coding is refused (CURLE_BAD_CONTENT_ENCODING): the file is stored
+// exactly as the server holds it.
 #pragma once
 
 #include <curl/curl.h>
 
 #include <atomic>
 #include <cstdint>
+#include <cstdio>
 #include <string>
+
+#include "download/StreamDigest.h"
 
 class CurlClient {
  public:
@@ -33,12 +38,20 @@ class CurlClient {
   int Start();
 
   const std::string& RealUrl() const { return realUrl; }
+  // The MD5 of the file, taken as its bytes arrived (the part of it already on
+  // disk when a transfer resumed was read first); "" when the final address
+  // names no digest (nothing is hashed then) or a read of the part file failed.
+  std::string FileMd5() const { return hashing ? digest.Hex() : ""; }
   double TotalLength() const { return totalLength; }
   const std::wstring& LastError() const { return lastError; }
 
   static int ProgressCallback(void* clientp, curl_off_t dltotal, curl_off_t dlnow, curl_off_t ultotal,
                               curl_off_t ulnow);
-  static std::size_t WriteToFile(char* ptr, std::size_t size, std::size_t nmemb, void* stream);
+  // libcurl write function (userdata: the client): appends to the open part
+  // file; takes nothing when none is open or the answer is in a content coding.
+  static std::size_t WriteToFile(char* ptr, std::size_t size, std::size_t nmemb, void* client);
+  // libcurl header function (userdata: the client).
+  static std::size_t OnHeader(char* buffer, std::size_t size, std::size_t nitems, void* client);
   // The write function of every probe: takes the bytes and keeps nothing.
   static std::size_t DiscardBody(char* ptr, std::size_t size, std::size_t nmemb, void* userdata);
   // The options of a HEAD probe from its address on; the bitwise OR of their results.
@@ -68,6 +81,11 @@ class CurlClient {
   std::int64_t resumeFrom = -1;
   std::int64_t lastTick = 0;
   std::atomic<bool> abort{false};
+  FILE* partFile = nullptr;    // open during a transfer
+  std::int64_t partSize = 0;   // bytes in the part file, as written
+  bool hashing = false;        // the final address names a digest
+  StreamDigest digest;         // of the part file
+  bool encodedAnswer = false;  // the answer being received names a content coding
   std::wstring lastError;
   std::string realUrl;
 };

@@ -34,10 +34,8 @@ void CCurlDownloader::dlThreadFun() {
     r = client.Start();
   }
 
-  const std::string expected = GetUrlMd5(client.RealUrl());
-  if (IsDigestText(expected)) {
-    const std::string computed = GetFileMd5(Platform::WideToAnsi(targetPath));
-    if (IsDigestText(computed) && computed != expected) {
+  switch (JudgeDigest(GetUrlMd5(client.RealUrl()), client.FileMd5())) {
+    case DigestVerdict::kMismatch:
       callback(DL_CODE_INFO, 0.0, L"curl文件md5校验失败");
       if (!retried) {
         retried = true;
@@ -46,9 +44,11 @@ void CCurlDownloader::dlThreadFun() {
         callback(DL_CODE_FAIL, 0.0, L"LibCurl");
       }
       return;  // nothing may touch this object now: the owner may have started again
-    }
-  } else {
-    callback(DL_CODE_INFO, 0.0, L"curl获取url-md5失败");
+    case DigestVerdict::kNoDigest:
+      callback(DL_CODE_INFO, 0.0, L"curl获取url-md5失败");
+      break;
+    case DigestVerdict::kMatch:
+      break;
   }
   callback(DL_CODE_SUCCESS, 0.0, L"LibCurl");
 }

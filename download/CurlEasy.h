@@ -26,6 +26,9 @@ CURL* NewHandle();
 constexpr long kMaxRedirects = 30;
 // A transfer that moves less than 1 byte per second for this long is aborted.
 constexpr long kLowSpeedSeconds = 5;
+// libcurl's receive buffer (CURLOPT_BUFFERSIZE) for package bodies: its
+// default of 16 KiB costs a receive call and a write call per 16 KiB.
+constexpr long kReceiveBufferBytes = 512 * 1024;
 
 // libcurl's text for a result code, as wide text.
 std::wstring ErrorText(int code);

@@ -3,11 +3,14 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 struct ProbeAnswer {
   std::string effectiveUrl;  // empty when libcurl has none
-  std::int64_t length = -1;  // -1 when unknown or the response code is outside 200..399
+  // Set when the response code is within 200..399: the content length, -1
+  // when the answer named none.
+  std::optional<std::int64_t> length;
 };
 
 // False when no handle could be made, an option or the transfer failed.

@@ -78,6 +78,7 @@ void CMTCurlDownloader::Start_Down() {
     }
   }
 
+  digest.Reset();
   int index = 0;
   for (const ByteRange& range : SplitRanges(length)) {
     auto* node = new DownloadPartNode;
@@ -89,11 +90,13 @@ void CMTCurlDownloader::Start_Down() {
       existing = 0;
     }
     node->received = existing;
+    node->offset = range.offset;
     node->start = range.offset + existing;
     node->end = range.Last();
     node->curl = CurlEasy::NewHandle();
     node->url = realUrl;
     node->fileLength = length;
+    if (parts.empty() && IsDigestText(expectedMd5)) node->digest = &digest;
     if (node->start > node->end) {
       node->status = 0;
     } else {
@@ -104,9 +107,14 @@ void CMTCurlDownloader::Start_Down() {
     parts.push_back(node);
   }
 
+  DownloadPartNode* started = nullptr;
   for (DownloadPartNode* node : parts) {
     if (node->status != -1) continue;
-    if (!rangeThreads.empty()) Pause(kStartPauseMs);
+    // The next range starts once the last one's answer has been judged (a
+    // server that ignores ranges is known by then), at the latest after the pause.
+    if (started) started->answered.WaitFor(std::chrono::milliseconds(kStartPauseMs));
+    if (parts.front()->wholeFile) break;  // the first range is fetching everything
+    started = node;
     ++runningParts;
     rangeThreads.emplace_back(&downloadThreadFun, this, node);
   }
@@ -124,8 +132,8 @@ bool CMTCurlDownloader::getRealDownloadUrl(const std::string& address) {
     LogRecord(L"Download File real url %s", Platform::Utf8ToWide(realUrl));
     expectedMd5 = GetUrlMd5(realUrl);
   }
-  if (answer.length >= 0) {
-    length = answer.length;
+  if (answer.length) {
+    length = *answer.length;
     LogRecord(L"Download File Length %lld", static_cast<long long>(length));
   }
   return !realUrl.empty() && length >= kLeastLength;
@@ -154,14 +162,16 @@ int CMTCurlDownloader::downloadExe(DownloadPartNode* node) {
   options |= curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
   options |= curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, CurlEasy::kLowSpeedSeconds);
   options |= curl_easy_setopt(h, CURLOPT_RANGE, range.c_str());
+  options |= curl_easy_setopt(h, CURLOPT_BUFFERSIZE, CurlEasy::kReceiveBufferBytes);
   if (options != 0) {
     node->status = options;
     return options;
   }
 
   int result = curl_easy_perform(h);
-  if (node->answerRejected)
-    result = CURLE_RANGE_ERROR;  // not the range asked for: nothing of it was written
+  node->answered.Open();
+  if (node->rejection)
+    result = node->rejection;  // nothing of the refused answer was written
   else if (result == CURLE_WRITE_ERROR && node->start > node->end)
     result = CURLE_OK;  // the server sent past the range's end; the range itself is whole
   else if (result == CURLE_OK && node->start <= node->end)
@@ -181,10 +191,12 @@ int CMTCurlDownloader::downloadExe(DownloadPartNode* node) {
 }
 
 void CMTCurlDownloader::downloadThreadFun(CMTCurlDownloader* self, DownloadPartNode* node) {
+  // What the part file holds already is hashed before the range adds to it.
+  if (node->digest) node->digest->CatchUp(node->partPath);
   int budget = kRetryBudget;
   int r = self->downloadExe(node);
-  // A server that answers a range with something else will do so again.
-  while (r != 0 && r != CURLE_RANGE_ERROR && budget > 0) {
+  // A server whose answer was refused will answer the same way again.
+  while (r != 0 && r != CURLE_RANGE_ERROR && r != CURLE_BAD_CONTENT_ENCODING && budget > 0) {
     budget -= r == CURLE_PARTIAL_FILE ? 1 : 2;
     LogRecord(L"CurlDownLoader Code=%d", r);
     Pause(kRetryPauseMs);
@@ -202,9 +214,12 @@ void CMTCurlDownloader::waitForFinishThreadFun(CMTCurlDownloader* self) {
   self->rangeThreads.clear();
 
   const std::string narrowTarget = Platform::WideToAnsi(self->targetPath);
+  // A whole file in the first part file needs none of the other ranges.
+  const DownloadPartNode* first = self->parts.empty() ? nullptr : self->parts.front();
+  const bool whole = first && first->wholeFile && first->status == 0;
   int error = 0;
   for (DownloadPartNode* node : self->parts) {
-    if (node->status != 0) {
+    if (node->status != 0 && !whole) {
       error = node->status;
       break;
     }
@@ -218,8 +233,10 @@ void CMTCurlDownloader::waitForFinishThreadFun(CMTCurlDownloader* self) {
 
   self->progress.Reset();
   std::vector<std::string> partPaths;
-  for (DownloadPartNode* node : self->parts) partPaths.push_back(node->partPath);
-  const bool joined = JoinParts(partPaths, narrowTarget, self->length);
+  for (DownloadPartNode* node : self->parts)
+    if (!whole || node == first) partPaths.push_back(node->partPath);
+  const bool hashing = IsDigestText(self->expectedMd5);
+  const bool joined = JoinParts(partPaths, narrowTarget, self->length, hashing ? &self->digest : nullptr);
   for (std::size_t i = 1; i < partPaths.size(); ++i)
     LogRecord(L"partPath::%s", Platform::AnsiToWide(partPaths[i]));
   DeletePartFiles(narrowTarget);
@@ -231,23 +248,22 @@ void CMTCurlDownloader::waitForFinishThreadFun(CMTCurlDownloader* self) {
     return;
   }
 
-  if (IsDigestText(self->expectedMd5)) {
-    const std::string computed = GetFileMd5(narrowTarget);
-    if (IsDigestText(computed) && computed != self->expectedMd5) {
-      self->callback(DL_CODE_INFO, 0.0, L"mtcurl文件md5校验失败");
-      std::remove(narrowTarget.c_str());
-      self->ClearParts();
-      if (self->retried) {
-        LogRecord(L"finish recv, md5 chaek failed and retry failed.");
-        self->callback(DL_CODE_FAIL, 0.0, L"LibCurl");
-      } else {
-        self->retried = true;
-        LogRecord(L"finish recv, md5 chaek failed retry once.");
-        self->callback(DL_CODE_RETRY, 0.0, L"LibCurl");
-      }
-      return;
+  const DigestVerdict verdict = JudgeDigest(self->expectedMd5, hashing ? self->digest.Hex() : "");
+  if (verdict == DigestVerdict::kMismatch) {
+    self->callback(DL_CODE_INFO, 0.0, L"mtcurl文件md5校验失败");
+    std::remove(narrowTarget.c_str());
+    self->ClearParts();
+    if (self->retried) {
+      LogRecord(L"finish recv, md5 chaek failed and retry failed.");
+      self->callback(DL_CODE_FAIL, 0.0, L"LibCurl");
+    } else {
+      self->retried = true;
+      LogRecord(L"finish recv, md5 chaek failed retry once.");
+      self->callback(DL_CODE_RETRY, 0.0, L"LibCurl");
     }
-  } else {
+    return;
+  }
+  if (verdict == DigestVerdict::kNoDigest) {
     self->callback(DL_CODE_INFO, 0.0, L"mtcurl获取url-md5失败");
   }
   LogRecord(L"finish recv");
@@ -274,9 +290,11 @@ int CMTCurlDownloader::ReportProgress(void* clientp, curl_off_t, curl_off_t, cur
   std::lock_guard guard(self->lock);
   double percent = 0.0;
   if (self->length >= kLeastLength) {
+    const bool whole = self->parts.front()->wholeFile;
     for (const DownloadPartNode* node : self->parts) {
       const std::int64_t received = node->received;
       if (received > 0) percent += static_cast<double>(received) * 100.0 / static_cast<double>(self->length);
+      if (whole) break;  // the first range's bytes are all there is
     }
   }
   if (const auto fraction = self->progress.Evaluate(std::time(nullptr), percent))

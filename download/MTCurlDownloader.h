@@ -17,6 +17,7 @@
 #include "download/DownloadWorker.h"
 #include "download/Downloader.h"
 #include "download/ProgressAggregator.h"
+#include "download/StreamDigest.h"
 #include "download/StatusCallback.h"
 
 class CMTCurlDownloader final : public CDownloader {
@@ -27,6 +28,7 @@ class CMTCurlDownloader final : public CDownloader {
   // Retry budget per range: result 18 (partial file) costs 1, any other 2.
   static constexpr int kRetryBudget = 12;
   static constexpr int kRetryPauseMs = 400;
+  // The longest wait before the next range starts (see Start_Down).
   static constexpr int kStartPauseMs = 100;
   // A part file that cannot be opened (or joined).
   static constexpr int kPartFileError = -2;
@@ -61,6 +63,9 @@ class CMTCurlDownloader final : public CDownloader {
   std::string realUrl;
   std::int64_t length = -1;
   std::string expectedMd5;
+  // The digest of the current attempt: the first range's bytes as they
+  // arrive, the further ranges' while they are joined.
+  StreamDigest digest;
   std::atomic<int> runningParts{0};
   std::mutex lock;  // serialises ReportProgress: guards progress and the 1002 report
   ProgressAggregator progress;

@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <memory>
 
+#include "download/StreamDigest.h"
+
 namespace {
 
 struct Fd {
@@ -18,9 +20,9 @@ struct Fd {
   }
 };
 
-bool CopyAll(int from, int to) {
+bool CopyThroughMemory(int from, int to) {
   constexpr std::size_t kBlock = 1 << 20;
-  std::unique_ptr<char[]> block(new char[kBlock]);
+  const std::unique_ptr<char[]> block(new char[kBlock]);
   for (;;) {
     const ssize_t n = ::read(from, block.get(), kBlock);
     if (n == 0) return true;
@@ -37,17 +39,44 @@ bool CopyAll(int from, int to) {
   }
 }
 
+// Appends in the kernel, without a copy through user space (and without any
+// copy where the file system can share the blocks); through memory where the
+// kernel or the file system cannot.
+bool Append(int from, int to) {
+  constexpr std::size_t kChunk = 1 << 30;
+  bool copied = false;
+  for (;;) {
+    const ssize_t n = ::copy_file_range(from, nullptr, to, nullptr, kChunk, 0);
+    if (n > 0) {
+      copied = true;
+      continue;
+    }
+    if (n == 0) return true;
+    if (errno == EINTR) continue;
+    const bool unsupported = errno == EXDEV || errno == ENOSYS || errno == EOPNOTSUPP || errno == EINVAL;
+    return unsupported && !copied && CopyThroughMemory(from, to);
+  }
+}
+
 }  // namespace
 
 bool JoinParts(const std::vector<std::string>& partPaths, const std::string& targetPath,
-               std::int64_t expectedLength) {
+               std::int64_t expectedLength, StreamDigest* digest) {
   if (partPaths.empty()) return false;
+  // A digest that cannot read a part is spoilt and shows as a mismatch; the
+  // join goes on.
+  if (digest) digest->CatchUp(partPaths[0]);
   {
-    Fd first(::open(partPaths[0].c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644));
+    // Not O_APPEND: copy_file_range refuses such a file; the offset is set to the end.
+    Fd first(::open(partPaths[0].c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644));
     if (first.fd < 0) return false;
+    off_t joined = ::lseek(first.fd, 0, SEEK_END);
+    if (joined < 0) return false;
     for (std::size_t i = 1; i < partPaths.size(); ++i) {
+      if (digest) digest->CatchUp(partPaths[i], joined);
       Fd part(::open(partPaths[i].c_str(), O_RDONLY | O_CLOEXEC));
-      if (part.fd < 0 || !CopyAll(part.fd, first.fd)) return false;
+      if (part.fd < 0 || !Append(part.fd, first.fd)) return false;
+      if ((joined = ::lseek(first.fd, 0, SEEK_CUR)) < 0) return false;
     }
     const int fd = first.fd;
     first.fd = -1;

@@ -12,17 +12,14 @@
 #include <fmt/xchar.h>
 
 #include "download/CurlEasy.h"
+#include "download/HttpHeader.h"
 #include "download/ProxyDiscovery.h"
 #include "platform/DebugOutput.h"
 #include "platform/Text.h"
 
 namespace {
 
-bool StartsWithNoCase(const std::string& text, const char* prefix) {
-  for (std::size_t i = 0; prefix[i]; ++i)
-    if (i >= text.size() || std::tolower(static_cast<unsigned char>(text[i])) != std::tolower(prefix[i])) return false;
-  return true;
-}
+using HttpHeader::StartsWithNoCase;
 
 std::string TrimLineEnd(std::string s) {
   while (!s.empty() && (s.back() == '\r' || s.back() == '\n' || s.back() == ' ')) s.pop_back();
@@ -88,6 +85,7 @@ bool SystemHttpClient::SendHttpRequest(const std::wstring& verb) {
   curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
   curl_easy_setopt(h, CURLOPT_MAXREDIRS, CurlEasy::kMaxRedirects);
   curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(h, CURLOPT_BUFFERSIZE, CurlEasy::kReceiveBufferBytes);
   curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, kConnectTimeoutMs);
   // Sending and receiving give up when nothing moves for their time-out.
   curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
@@ -140,6 +138,7 @@ int SystemHttpClient::PerformOnce(void* handle, bool get) {
   receivedBytes = 0;
   contentLength = 0;
   hasContentLength = false;
+  encodedBody = false;
   statusCode.clear();
   lastError = 0;
   // Every try starts from an empty file: bytes of an earlier run or try must
@@ -154,6 +153,7 @@ int SystemHttpClient::PerformOnce(void* handle, bool get) {
   }
   int result = curl_easy_perform(h);
   if (file && std::fclose(static_cast<FILE*>(file)) != 0 && result == CURLE_OK) result = CURLE_WRITE_ERROR;
+  if (file && encodedBody) result = CURLE_BAD_CONTENT_ENCODING;
   file = nullptr;
 
   long code = 0;
@@ -178,12 +178,15 @@ std::size_t SystemHttpClient::OnHeader(char* buffer, std::size_t size, std::size
   auto* self = static_cast<SystemHttpClient*>(userdata);
   const std::size_t n = size * nitems;
   const std::string line(buffer, n);
-  if (StartsWithNoCase(line, "HTTP/")) {
+  if (HttpHeader::IsStatusLine(line)) {
     // A new answer (after a redirect): only the last one's headers count.
     self->responseHeaders.clear();
     self->location.clear();
     self->hasContentLength = false;
+    self->encodedBody = false;
   }
+  if (const auto coding = HttpHeader::Value(line, "Content-Encoding"))
+    self->encodedBody = HttpHeader::IsContentCoding(*coding);
   if (self->responseHeaders.size() + n <= kMostHeaderBytes) self->responseHeaders += Platform::Utf8ToWide(line);
 
   if (StartsWithNoCase(line, "Content-Length:")) {
@@ -212,6 +215,7 @@ std::size_t SystemHttpClient::OnHeader(char* buffer, std::size_t size, std::size
 std::size_t SystemHttpClient::OnBody(char* ptr, std::size_t size, std::size_t nmemb, void* userdata) {
   auto* self = static_cast<SystemHttpClient*>(userdata);
   const std::size_t n = size * nmemb;
+  if (self->file && self->encodedBody) return 0;  // a file is never stored in a content coding
   if (self->file) {
     const std::size_t written = std::fwrite(ptr, 1, n, static_cast<FILE*>(self->file));
     if (written < n) {

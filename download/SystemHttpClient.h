@@ -2,7 +2,8 @@
 // (connect 60 s, nothing moving for 30 s while sending or receiving), three
 // tries, certificate errors ignored unless a valid one is required, and, when
 // a request cannot be sent directly, the user's configured proxy. The body
-// goes to a response file (emptied at every try) or to memory.
+// goes to a response file (emptied at every try) or to memory. No content
+// coding is asked for, and a body in one is never written to the file.
 #pragma once
 
 #include <cstdint>
@@ -73,6 +74,7 @@ class SystemHttpClient {
   std::uint64_t receivedBytes = 0;
   std::uint64_t contentLength = 0;
   bool hasContentLength = false;
+  bool encodedBody = false;  // the answer names a content coding
   std::uint32_t lastError = 0;
   std::wstring statusCode;
   std::wstring userAgent = L"SystemHttpClient";

@@ -51,9 +51,7 @@ void SystemHttpDownloader::DownloadToFile() {
     if (!present || (client.HasContentLength() && static_cast<std::uint64_t>(st.st_size) != client.ContentLength())) {
       error = 18;
     } else {
-      const std::string expected = GetUrlMd5(client.EffectiveUrl());
-      const std::string computed = IsDigestText(expected) ? GetFileMd5(narrowTarget) : "";
-      if (IsDigestText(computed) && computed != expected) {
+      if (CheckFileDigest(narrowTarget, GetUrlMd5(client.EffectiveUrl())) == DigestVerdict::kMismatch) {
         LogRecord(L"md5 check failed");
         error = 0;
       }

@@ -98,13 +98,20 @@ void CDownloadInstaller::Start() {
     installer_.reset();
     workersPackagePath_ = packagePath_;
   }
+  // The workers' handlers keep the package path and folder they were made
+  // for: the window may start again (and change both) while a handler that
+  // has forwarded its event still acts on it.
   if (!downloader_)
     downloader_ = CreateDownloader(
-        g_LaunchSettings.m_DownloadType, [this](int c, double p, const wchar_t* t) { OnDownloadEvent(c, p, t); },
+        g_LaunchSettings.m_DownloadType,
+        [this, package = packagePath_, folder = installFolder_](int c, double p, const wchar_t* t) {
+          OnDownloadEvent(c, p, t, package, folder);
+        },
         downloadUrl_, packagePath_);
   if (!installer_)
-    installer_ = std::make_unique<CInstaller>([this](int c, double p, const wchar_t* t) { OnInstallEvent(c, p, t); },
-                                              L"\"" + packagePath_ + L"\"", installFolder_);
+    installer_ = std::make_unique<CInstaller>(
+        [this, package = packagePath_](int c, double p, const wchar_t* t) { OnInstallEvent(c, p, t, package); },
+        L"\"" + packagePath_ + L"\"", installFolder_);
   installer_->SetInstallFolder(installFolder_);
   installer_->SetDesktopShortcut(desktopShortcut_);
   installer_->SetQuickLaunch(quickLaunch_);
@@ -152,20 +159,21 @@ void CDownloadInstaller::StopProductWait() {
   waitCancelled_ = false;
 }
 
-void CDownloadInstaller::DeletePackageFiles() {
+void CDownloadInstaller::DeletePackageFiles(const std::wstring& packagePath) {
   std::lock_guard lock(g_previousPackageMutex);
-  RemoveFile(packagePath_);
+  RemoveFile(packagePath);
   if (!g_previousPackagePath.empty()) RemoveFile(g_previousPackagePath);
-  g_previousPackagePath = packagePath_;
+  g_previousPackagePath = packagePath;
 }
 
 // Each handler logs the name of the codes it knows, after its action unless
 // the action says otherwise.
-void CDownloadInstaller::OnDownloadEvent(int code, double progress, const wchar_t* text) {
+void CDownloadInstaller::OnDownloadEvent(int code, double progress, const wchar_t* text,
+                                         const std::wstring& packagePath, const std::wstring& installFolder) {
   windowCallback_(code, progress, text);
   switch (code) {
     case DL_CODE_START:
-      Utils::CreateDirectoryTree(installFolder_);
+      Utils::CreateDirectoryTree(installFolder);
       break;
     case DL_CODE_PROGRESS:
       break;
@@ -174,7 +182,7 @@ void CDownloadInstaller::OnDownloadEvent(int code, double progress, const wchar_
       StartNext(installer_);
       break;
     case DL_CODE_FAIL:
-      DeletePackageFiles();
+      DeletePackageFiles(packagePath);
       break;
     case DL_CODE_RETRY:
       LogRecord(L"%s\r\n", EventCodeName(code));
@@ -204,7 +212,8 @@ void CDownloadInstaller::OnUninstallEvent(int code, double progress, const wchar
   }
 }
 
-void CDownloadInstaller::OnInstallEvent(int code, double progress, const wchar_t* text) {
+void CDownloadInstaller::OnInstallEvent(int code, double progress, const wchar_t* text,
+                                        const std::wstring& packagePath) {
   windowCallback_(code, progress, text);
   switch (code) {
     case IST_CODE_START:
@@ -214,7 +223,7 @@ void CDownloadInstaller::OnInstallEvent(int code, double progress, const wchar_t
       return;
     case INSTALL_SUCCESS:
     case IST_CODE_FAIL:
-      DeletePackageFiles();
+      DeletePackageFiles(packagePath);
       break;
     default:
       return;

@@ -50,10 +50,11 @@ class CDownloadInstaller {
   const std::wstring& PackagePath() const { return packagePath_; }
 
  private:
-  void OnDownloadEvent(int code, double progress, const wchar_t* text);
+  void OnDownloadEvent(int code, double progress, const wchar_t* text, const std::wstring& packagePath,
+                       const std::wstring& installFolder);
   void OnUninstallEvent(int code, double progress, const wchar_t* text);
-  void OnInstallEvent(int code, double progress, const wchar_t* text);
-  void DeletePackageFiles();
+  void OnInstallEvent(int code, double progress, const wchar_t* text, const std::wstring& packagePath);
+  void DeletePackageFiles(const std::wstring& packagePath);
   template <typename Worker>
   void StartNext(Worker& worker);
   void StartRemoval();

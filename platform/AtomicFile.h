@@ -10,9 +10,11 @@ namespace Platform {
 
 // Writes a temporary file beside the target, flushes it to disk and renames
 // it over the target. Returns false (target untouched) on any failure.
+// Temporaries of the same target left by a writer that died are removed.
 bool WriteFileAtomically(const std::wstring& path, std::string_view content);
 
-// The whole file, or nothing when it cannot be read. Files larger than
+// The whole file, or nothing when it cannot be read. Only regular files are
+// read (a FIFO or a device never blocks the caller); files larger than
 // maxBytes are refused.
 std::optional<std::string> ReadWholeFile(const std::wstring& path, std::size_t maxBytes);
 

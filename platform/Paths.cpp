@@ -76,4 +76,9 @@ bool PathExists(const std::wstring& path) {
   return !path.empty() && ::stat(WideToAnsi(path).c_str(), &st) == 0;
 }
 
+bool IsRegularFile(const std::wstring& path) {
+  struct stat st {};
+  return !path.empty() && ::stat(WideToAnsi(path).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
 }  // namespace Platform

@@ -30,5 +30,7 @@ std::wstring ParentFolder(const std::wstring& path);
 std::wstring FileNameOf(const std::wstring& path);
 
 bool PathExists(const std::wstring& path);
+// True for a regular file, or a link to one.
+bool IsRegularFile(const std::wstring& path);
 
 }  // namespace Platform

@@ -29,6 +29,10 @@ std::wstring GetWorkFolder() {
   return CreateIfMissing(Platform::WideToAnsi(folder)) ? folder : std::wstring();
 }
 
+bool IsUsableInstallFolder(const std::wstring& path) {
+  return !path.empty() && path.front() == L'/' && path.find(L'"') == std::wstring::npos;
+}
+
 bool CreateDirectoryTree(const std::wstring& path) {
   if (path.size() > kMaxPath) return false;
   const std::string narrow = Platform::WideToAnsi(path);

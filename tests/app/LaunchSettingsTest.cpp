@@ -1,14 +1,17 @@
 #include "app/LaunchSettings.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 
 #include "platform/Text.h"
+#include "tests/support/Wait.h"
 
 namespace {
 
@@ -72,6 +75,25 @@ TEST_F(LaunchSettingsTest, EmptyOrMalformedFilesGiveTheFileDefaults) {
     EXPECT_EQ(s.m_InstCmd, L"");
     if (bytes.find("uuu") == std::string::npos) EXPECT_EQ(s.m_DownloadUrl, kDefaultDownloadUrl);
     else EXPECT_EQ(s.m_DownloadUrl, std::wstring(259, L'u'));
+  }
+}
+
+// Something that is not a regular file where the file belongs (a FIFO would
+// block a reader for ever): the built-in defaults, as without a file.
+TEST_F(LaunchSettingsTest, ANonRegularFileIsNoFile) {
+  const fs::path config = dir_ / "KestrixInstallerConfig.ini";
+  const std::function<void()> make[] = {
+      [&] { ASSERT_EQ(::mkfifo(config.c_str(), 0600), 0); },
+      [&] { fs::create_directory(config); },
+  };
+  for (const auto& m : make) {
+    m();
+    TestSupport::FinishesWithin(std::chrono::seconds(20), [&] {
+      const LaunchSettings s = Load();
+      EXPECT_FALSE(s.m_IsCheckNet);
+      EXPECT_EQ(s.m_DownloadType, 1);
+    });
+    fs::remove(config);
   }
 }
 

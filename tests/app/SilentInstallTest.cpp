@@ -143,6 +143,26 @@ TEST_F(SilentInstallTest, FailuresHaveTheirOwnExitCodes) {
   }
 }
 
+// An empty folder would put the package into the file-system root, a
+// relative one somewhere below the current folder; a double quote cannot be
+// carried by the package's command line. Each is refused before anything
+// is created or downloaded.
+TEST_F(SilentInstallTest, AnEmptyRelativeOrQuotedFolderIsRefused) {
+  const fs::path cwd = fs::current_path();
+  fs::current_path(home_.path());
+  const std::string cases[] = {"", "Velmora", "./Velmora", (home_ / "Vel\"mora").string()};
+  for (const std::string& folder : cases) {
+    SCOPED_TRACE(folder);
+    const auto result = Run({"-instdir=" + folder});
+    EXPECT_EQ(result.exitCode, 11) << result.output;
+    EXPECT_EQ(result.output, "error: 无效路径\n");
+  }
+  fs::current_path(cwd);
+  EXPECT_TRUE(server_.Requests().empty());
+  EXPECT_FALSE(fs::exists(home_ / "Velmora"));
+  EXPECT_FALSE(fs::exists(home_ / "Vel\"mora"));
+}
+
 TEST_F(SilentInstallTest, RunningProductRefusesTheInstallation) {
   const std::string product = VELMORA_ORVEXA;
   char* argv[] = {const_cast<char*>(product.c_str()), const_cast<char*>("--run-ms=60000"), nullptr};

@@ -88,6 +88,32 @@ TEST_F(CurlClientTest, ResumesFromThePartFileAndRenamesItOnSuccess) {
   EXPECT_EQ(messages.back(), "end download");
 }
 
+// The digest is of the file as stored: what the part file held before the
+// transfer is read from disk, the rest is hashed as it arrives.
+TEST_F(CurlClientTest, TheDigestIsTakenOfThePartFileAndTheBytesAsTheyArrive) {
+  const std::string otherPrefix = MakeBytes(1234567, 99);
+  const struct {
+    const char* what;
+    std::string path, partFile;
+  } cases[] = {
+      {"no part file", "/dl/pkg.exe", ""},
+      {"the file's own prefix", "/dl/pkg.exe", package.substr(0, 1234567)},
+      {"a prefix of other bytes", "/dl/pkg.exe", otherPrefix},
+      {"no digest in the address", "/plain/pkg.exe", ""},
+  };
+  server.Serve("/plain/pkg.exe", package);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(dir.Path("pkg.exe"));
+    if (!c.partFile.empty()) WriteFile(dir.Path("pkg.exe.part"), c.partFile);
+    CurlClient client(Platform::Utf8ToWide(server.Url(c.path)), dir.WPath("pkg.exe"), nullptr, nullptr);
+    ASSERT_EQ(client.Start(), 0);
+    const std::string stored = ReadFile(dir.Path("pkg.exe"));
+    EXPECT_EQ(client.FileMd5(), c.path == "/plain/pkg.exe" ? "" : Md5Of(stored));
+    EXPECT_EQ(stored == package, c.partFile != otherPrefix);
+  }
+}
+
 TEST_F(CurlClientTest, APartFileTheServerCannotContinueIsStartedOver) {
   struct Case {
     const char* what;
@@ -111,6 +137,7 @@ TEST_F(CurlClientTest, APartFileTheServerCannotContinueIsStartedOver) {
       EXPECT_EQ(client.Start(), 0) << c.what;
     }
     EXPECT_TRUE(ReadFile(dir.Path("pkg.exe")) == package) << c.what;
+    EXPECT_EQ(client.FileMd5(), Md5Of(package)) << c.what;  // the dropped part file left nothing in it
   }
 }
 

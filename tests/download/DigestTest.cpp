@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "download/Md5.h"
+#include "download/StreamDigest.h"
 #include "tests/download/DownloadTestSupport.h"
 
 namespace {
@@ -46,6 +47,62 @@ TEST(DigestTest, GetFileMd5ReadsTheWholeFileOrGivesEmpty) {
   EXPECT_EQ(GetFileMd5(dir.Path("empty")), "d41d8cd98f00b204e9800998ecf8427e");
   EXPECT_EQ(GetFileMd5(dir.Path("missing")), "");
   EXPECT_EQ(GetFileMd5(""), "");
+}
+
+// A folder opens for reading but cannot be read: no digest, so no match.
+TEST(DigestTest, OnlyAWholeReadableFileWithTheExpectedDigestMatches) {
+  TempDir dir;
+  const std::string bytes = MakeBytes(70000);
+  const std::string md5 = Md5Of(bytes);
+  WriteFile(dir.Path("f"), bytes);
+  std::filesystem::create_directory(dir.Path("folder"));
+  const struct {
+    std::string path, expected;
+    DigestVerdict verdict;
+  } cases[] = {
+      {dir.Path("f"), md5, DigestVerdict::kMatch},
+      {dir.Path("f"), "0123456789abcdef0123456789abcdef", DigestVerdict::kMismatch},
+      {dir.Path("f"), "0123456789ABCDEF0123456789ABCDEF", DigestVerdict::kMismatch},  // exact comparison
+      {dir.Path("folder"), md5, DigestVerdict::kMismatch},
+      {dir.Path("missing"), md5, DigestVerdict::kMismatch},
+      {dir.Path("f"), "dl", DigestVerdict::kNoDigest},
+      {dir.Path("missing"), "", DigestVerdict::kNoDigest},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(CheckFileDigest(c.path, c.expected), c.verdict) << c.path << " " << c.expected;
+  EXPECT_EQ(JudgeDigest(md5, ""), DigestVerdict::kMismatch);
+}
+
+// Whatever the digest saw written, it ends as the digest of the file's bytes:
+// what it missed, or saw out of order, CatchUp reads from the file.
+TEST(StreamDigestTest, AgreesWithTheFileWhateverItSawWritten) {
+  TempDir dir;
+  const std::string bytes = MakeBytes(600000);
+  const std::string part = dir.Path("part");
+  StreamDigest digest;
+  WriteFile(part, bytes.substr(0, 100000));
+  digest.Written(bytes.data(), 100000, 0);
+  // The file grows to its end; the digest hears only of its last 300000
+  // bytes, out of order, and ignores them.
+  WriteFile(part, bytes);
+  digest.Written(bytes.data() + 300000, 300000, 300000);
+  EXPECT_EQ(digest.Hashed(), 100000);
+  EXPECT_TRUE(digest.CatchUp(part));
+  EXPECT_EQ(digest.Hex(), Md5Of(bytes));
+
+  WriteFile(part, "abc");  // the part file started over
+  EXPECT_TRUE(digest.CatchUp(part));
+  EXPECT_EQ(digest.Hex(), Md5Of("abc"));
+  WriteFile(dir.Path("second"), "def");  // joined behind the first
+  EXPECT_TRUE(digest.CatchUp(dir.Path("second"), 3));
+  EXPECT_EQ(digest.Hex(), Md5Of("abcdef"));
+  EXPECT_FALSE(digest.CatchUp(dir.Path("second"), 10));  // bytes before it were never hashed
+  EXPECT_EQ(digest.Hex(), "");
+
+  std::filesystem::create_directory(dir.Path("folder"));
+  StreamDigest unreadable;
+  EXPECT_FALSE(unreadable.CatchUp(dir.Path("folder")));
+  EXPECT_EQ(unreadable.Hex(), "");
 }
 
 TEST(DigestTest, GetUrlMd5TakesTheLastDirectoryComponent) {

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <set>
+
 #include "tests/download/DownloaderFixture.h"
 
 namespace {
@@ -52,31 +57,71 @@ TEST_F(MTCurlDownloaderTest, ADigestMismatchAsksForOneRestartThenFails) {
   EXPECT_EQ(Count(messages, "finish recv, md5 chaek failed and retry failed."), 1u);
 }
 
-TEST_F(MTCurlDownloaderTest, AServerThatIgnoresRangesNeverGetsItsBodyJoined) {
-  struct Case {
-    std::int64_t size;
+// A server that answers the first range with 200 and the whole file: the
+// file comes in that one stream, checked for its length and digest.
+TEST_F(MTCurlDownloaderTest, AServerThatIgnoresRangesGivesTheFileInOneStream) {
+  const std::string package = ServePackage(20 * kMiB);
+  const std::int64_t cut = 3 * kMiB;
+  auto cutOnce = std::make_shared<std::atomic<bool>>(false);
+  const struct {
+    const char* what;
+    TestServer::Rule rule;
     std::vector<int> codes;
   } cases[] = {
-      // Two ranges answered with 200 and the whole body: each range fails, nothing is joined.
-      {20 * kMiB, {1001, 1005, 1001, 1004}},
-      // One range over the whole file: a 200 with the whole body is exactly what was asked for.
-      {5 * kMiB, {1001, 1006, 1003}},
+      {"ranges ignored", [](const TestServer::RequestInfo&) { return Behaviour{.honourRanges = false}; },
+       {1001, 1003}},
+      // The whole body cut once: the retry's range is ignored as well and the
+      // part file starts over from byte 0.
+      {"cut once",
+       [=](const TestServer::RequestInfo& r) {
+         const bool first = r.method == "GET" && r.range.starts_with("bytes=0-") && !cutOnce->exchange(true);
+         return Behaviour{.honourRanges = false, .cutAfter = first ? cut : -1};
+       },
+       {1001, 1003}},
+      // The probe said one length, the whole body has another: not this file.
+      {"another length",
+       [](const TestServer::RequestInfo&) { return Behaviour{.honourRanges = false, .headLength = 20 * kMiB - 1}; },
+       {1001, 1005, 1001, 1004}},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.size);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
     events.Clear();
-    const std::string package = MakeBytes(c.size);
-    finalPath = "/files/" + std::to_string(c.size) + ".exe";
-    server.Serve(finalPath, package, Behaviour{.honourRanges = false});
-    Run(3, finalPath);
+    server.SetRule(finalPath, c.rule);
+    Run(3, "/dl/pkg.exe");
     EXPECT_EQ(events.Codes(), c.codes);
-    if (c.codes.back() == 1004) {
+    if (c.codes.back() == 1003) {
+      EXPECT_TRUE(ReadFile(TargetPath()) == package);
+    } else {
       EXPECT_EQ(events.Events().back().progress, 33.0);  // CURLE_RANGE_ERROR
       EXPECT_FALSE(Exists(TargetPath()));
-    } else {
-      EXPECT_TRUE(ReadFile(TargetPath()) == package);
     }
+    EXPECT_FALSE(Exists(TargetPath() + "0"));
+    EXPECT_FALSE(Exists(TargetPath() + "1"));
   }
+  const auto ranges = Ranges();
+  EXPECT_NE(std::find(ranges.begin(), ranges.end(), "bytes=" + std::to_string(cut) + "-" + std::to_string(20 * kMiB - 1)),
+            ranges.end());
+}
+
+// Each range's first answer ends one byte short: each range asks for its
+// last byte alone, and the digest taken along the way still matches.
+TEST_F(MTCurlDownloaderTest, ARangeWithOneByteMissingResumesWithAOneByteRequest) {
+  const std::string package = ServePackage(20 * kMiB);
+  auto seen = std::make_shared<std::set<std::string>>();
+  auto mutex = std::make_shared<std::mutex>();
+  server.SetRule(finalPath, [=](const TestServer::RequestInfo& r) {
+    std::lock_guard lock(*mutex);
+    const bool first = r.method == "GET" && seen->insert(r.range).second;
+    return Behaviour{.cutAfter = first ? 10 * kMiB - 1 : -1};
+  });
+  Run(3, "/dl/pkg.exe");
+  EXPECT_EQ(events.Codes(), (std::vector<int>{1001, 1003}));
+  auto ranges = Ranges();
+  std::sort(ranges.begin(), ranges.end());
+  EXPECT_EQ(ranges, (std::vector<std::string>{"bytes=0-10485759", "bytes=10485759-10485759", "bytes=10485760-20971519",
+                                              "bytes=20971519-20971519"}));
+  EXPECT_TRUE(ReadFile(TargetPath()) == package);
+  EXPECT_EQ(Count(log.Messages("CMTCurlDownloader::downloadThreadFun"), "CurlDownLoader Code=18"), 2u);
 }
 
 TEST_F(MTCurlDownloaderTest, AFailedProbeEndsTheAttemptAtOnce) {
@@ -93,6 +138,14 @@ TEST_F(MTCurlDownloaderTest, AFailedProbeEndsTheAttemptAtOnce) {
     EXPECT_EQ(events.Codes(), (std::vector<int>{1001, 1004}));
     EXPECT_EQ(events.Events().back().progress, 0.0);
   }
+  // A 2xx answer always has its length recorded, -1 when it named none;
+  // the 404 and the file address (no response code) have none.
+  const auto messages = log.Messages("CMTCurlDownloader::getRealDownloadUrl");
+  EXPECT_EQ(Count(messages, "Download File Length 255"), 1u);
+  EXPECT_EQ(Count(messages, "Download File Length -1"), 1u);
+  EXPECT_EQ(std::count_if(messages.begin(), messages.end(),
+                          [](const std::string& m) { return m.starts_with("Download File Length"); }),
+            2);
 }
 
 TEST_F(MTCurlDownloaderTest, APartFileThatCannotBeOpenedFailsTheAttemptWithMinus2) {

@@ -6,6 +6,7 @@
 #include "download/ProgressAggregator.h"
 #include "download/RangeSplit.h"
 #include "download/RangeWriter.h"
+#include "download/StreamDigest.h"
 #include "tests/download/DownloadTestSupport.h"
 
 namespace {
@@ -36,27 +37,31 @@ TEST(RangeWriterTest, AcceptsOnlyAnAnswerThatCarriesTheRangeAskedFor) {
   const struct {
     long status;
     std::string contentRange;
+    std::int64_t answerLength;  // -1: none named
     std::int64_t start, end, fileLength;
     bool fits;
   } cases[] = {
-      {206, "bytes 100-199/1000", 100, 199, 1000, true},
-      {206, "bytes 100-999/1000", 100, 199, 1000, true},   // more than asked: the writer stops at the end
-      {206, "bytes 100-150/1000", 100, 199, 1000, true},   // less: the rest is fetched again
-      {206, "bytes 100-199/*", 100, 199, 1000, true},
-      {206, "BYTES 100-199/1000", 100, 199, 1000, true},
-      {206, "bytes 0-99/1000", 100, 199, 1000, false},     // another range
-      {206, "bytes 100-199/2000", 100, 199, 1000, false},  // another file
-      {206, "bytes 199-100/1000", 100, 199, 1000, false},
-      {206, "", 100, 199, 1000, false},
-      {206, "bytes x-199/1000", 100, 199, 1000, false},
-      {200, "", 100, 199, 1000, false},                    // range ignored: the whole file from byte 0
-      {200, "", 0, 499, 1000, false},                      // the first of two ranges
-      {200, "", 0, 999, 1000, true},                       // the whole file was asked for
-      {416, "bytes */1000", 100, 199, 1000, false},
-      {0, "", 100, 199, 1000, false},
+      {206, "bytes 100-199/1000", 100, 100, 199, 1000, true},
+      {206, "bytes 100-999/1000", 900, 100, 199, 1000, true},   // more than asked: the writer stops at the end
+      {206, "bytes 100-150/1000", 51, 100, 199, 1000, true},    // less: the rest is fetched again
+      {206, "bytes 100-199/*", -1, 100, 199, 1000, true},
+      {206, "BYTES 100-199/1000", 100, 100, 199, 1000, true},
+      {206, "bytes 0-99/1000", 100, 100, 199, 1000, false},     // another range
+      {206, "bytes 100-199/2000", 100, 100, 199, 1000, false},  // another file
+      {206, "bytes 199-100/1000", 100, 100, 199, 1000, false},
+      {206, "", 100, 100, 199, 1000, false},
+      {206, "bytes x-199/1000", 100, 100, 199, 1000, false},
+      {200, "", 1000, 100, 199, 1000, false},                   // range ignored: the whole file from byte 0
+      {200, "", 1000, 0, 499, 1000, false},                     // the first of two ranges
+      {200, "", 1000, 0, 999, 1000, true},                      // the whole file was asked for
+      {200, "", -1, 0, 999, 1000, true},
+      {200, "", 1001, 0, 999, 1000, false},                     // a whole body of another length
+      {416, "bytes */1000", 0, 100, 199, 1000, false},
+      {0, "", -1, 100, 199, 1000, false},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(RangeWriter::AnswerFitsRange(c.status, c.contentRange, c.start, c.end, c.fileLength), c.fits)
+    EXPECT_EQ(RangeWriter::AnswerFitsRange(c.status, c.contentRange, c.answerLength, c.start, c.end, c.fileLength),
+              c.fits)
         << c.status << " " << c.contentRange << " for " << c.start << "-" << c.end;
 }
 
@@ -108,10 +113,14 @@ TEST(ProgressAggregatorTest, ReportsOncePerSecondAndOnlyAfterARiseOfOnePoint) {
 TEST(PartJoinerTest, JoinsInOrderAndRefusesWhatIsNotTheWholeFile) {
   TempDir dir;
   const std::string target = dir.Path("pkg");
-  WriteFile(target + "0", "first-");
-  WriteFile(target + "1", "second");
-  EXPECT_TRUE(JoinParts({target + "0", target + "1"}, target, 12));
-  EXPECT_EQ(ReadFile(target), "first-second");
+  const std::string first = MakeBytes(3 * kMiB + 1, 1), second = MakeBytes(2 * kMiB + 7, 2);
+  WriteFile(target + "0", first);
+  WriteFile(target + "1", second);
+  StreamDigest digest;
+  digest.Written(first.data(), 1000, 0);  // the first range's bytes as they arrived, some of them
+  EXPECT_TRUE(JoinParts({target + "0", target + "1"}, target, 5 * kMiB + 8, &digest));
+  EXPECT_TRUE(ReadFile(target) == first + second);
+  EXPECT_EQ(digest.Hex(), Md5Of(first + second));
   EXPECT_FALSE(Exists(target + "0"));
 
   WriteFile(target + "0", "first-");  // the second part is gone

@@ -7,12 +7,9 @@
 
 #include <chrono>
 #include <condition_variable>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <future>
-#include <iostream>
 #include <mutex>
 #include <ostream>
 #include <string>
@@ -21,6 +18,7 @@
 
 #include "platform/Text.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/Wait.h"
 
 namespace TestSupport {
 
@@ -96,20 +94,6 @@ inline std::vector<std::wstring> ReadArguments(const std::string& path) {
 inline void CopyProgram(const std::string& from, const std::string& to) {
   fs::copy_file(from, to, fs::copy_options::overwrite_existing);
   fs::permissions(to, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
-}
-
-// Runs work on a helper thread; a run that outlasts the limit is a hang, and
-// the test program ends at once rather than waiting for the test's time-out.
-inline void FinishesWithin(std::chrono::seconds limit, const std::function<void()>& work) {
-  std::packaged_task<void()> task(work);
-  std::future<void> done = task.get_future();
-  std::thread thread(std::move(task));
-  if (done.wait_for(limit) != std::future_status::ready) {
-    std::cerr << "hang: the work did not finish within " << limit.count() << " s\n";
-    std::_Exit(EXIT_FAILURE);
-  }
-  thread.join();
-  done.get();
 }
 
 // Makes a runner with a recorder's callback and the given arguments, lets

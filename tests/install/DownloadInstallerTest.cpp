@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 
 #include "app/LaunchSettings.h"
 #include "download/Digest.h"
@@ -158,6 +159,89 @@ TEST_F(DownloadInstallerTest, FailedRemovalEndsTheChainWithNothingDownloaded) {
   EXPECT_TRUE(fs::exists(folder / "Orvexa.exe"));
 }
 
+// Without a work folder the uninstaller cannot be copied: the removal fails
+// as a missing program, and nothing is downloaded.
+TEST_F(DownloadInstallerTest, AnUninstallerThatCannotBeCopiedFailsTheRemoval) {
+  const fs::path folder = home_ / "Velmora";
+  ASSERT_EQ(Install(folder).back().code, INSTALL_SUCCESS);
+  std::ofstream(home_ / "plain") << "a file where the temporary folder should be";
+  ScopedEnv tmp("TMPDIR", (home_ / "plain").string());
+  const std::size_t before = server_.Requests().size();
+
+  const std::vector<Event> events = Install(folder, W(folder / "uninst.ep"));
+  EXPECT_EQ(events, (std::vector<Event>{{UNIST_CODE_FAIL, 1, L"可执行卸载文件不存在"}}));
+  EXPECT_EQ(server_.Requests().size(), before);
+  EXPECT_TRUE(fs::exists(folder / "Orvexa.exe"));
+}
+
+// The same orchestrator started again after a failed removal runs the
+// removal anew, with a runner of its own, and goes on to install.
+TEST_F(DownloadInstallerTest, ASecondStartAfterAFailedRemovalRemovesAnew) {
+  const fs::path folder = home_ / "Velmora";
+  ASSERT_EQ(Install(folder).back().code, INSTALL_SUCCESS);
+  const fs::path script = home_ / "fail.script";
+  std::ofstream(script) << "out Error=卸载失败\n";
+  std::optional<ScopedEnv> failing(std::in_place, "VELMORA_UNINST_SCRIPT", script.string());
+
+  EventRecorder recorder;
+  TestSupport::FinishesWithin(std::chrono::seconds(90), [&] {
+    CDownloadInstaller installer(recorder.Callback());
+    const auto start = [&] {
+      installer.SetParams(Platform::Utf8ToWide(server_.Url("/software/633")), W(folder / "uninst.ep"), W(folder),
+                          true, true, true, false, L"");
+      installer.Start();
+    };
+    const auto waitForEnd = [&] {
+      while (recorder.Events().empty() || !IsEnd(recorder.Events().back().code))
+        recorder.WaitFor(recorder.Events().size() + 1);
+    };
+    start();
+    waitForEnd();
+    failing.reset();
+    start();
+    recorder.WaitFor(recorder.Events().size() + 1);
+    waitForEnd();
+  });
+  std::vector<int> chain = Chain(recorder.Events());
+  chain.erase(std::remove(chain.begin(), chain.end(), DL_CODE_PROGRESS), chain.end());
+  ASSERT_GE(chain.size(), 5u);
+  EXPECT_EQ(std::vector<int>(chain.begin(), chain.begin() + 5),
+            (std::vector<int>{UNIST_CODE_PROGRESS, UNIST_CODE_ERROR, UNIST_CODE_PROGRESS, UNIST_CODE_SUCCESS,
+                              DL_CODE_START}));
+  EXPECT_EQ(chain.back(), INSTALL_SUCCESS);
+}
+
+// The notices of the downloader and the package installer's reports reach
+// the window, and no handler writes a record for them.
+TEST_F(DownloadInstallerTest, NoticesAndReportsAreForwardedWithoutARecord) {
+  ASSERT_TRUE(server_.ServeFile("/files/VelmoraSetup.exe", VELMORA_PACKAGE));  // no digest: notice 1006
+  const fs::path script = home_ / "reports.script";
+  std::ofstream(script) << "out InstPath=/opt/Velmora\n"
+                           "out ExePath=/opt/Velmora/Orvexa.exe\n"
+                           "out UninstExePath=/opt/Velmora/uninst\n"
+                           "out UninstEp=/opt/Velmora/uninst.ep\n"
+                           "out StartUrl=http://example.com/\n"
+                           "out StartupStyle=AutoStartup\n"
+                           "out TopShowDetention=5\n"
+                           "out FinsihCloseDetention=6\n"
+                           "out Message=hello\n"
+                           "out State=Success\n";
+  ScopedEnv scripted("VELMORA_SETUP_SCRIPT", script.string());
+  TestSupport::LogCapture log;
+  std::vector<int> chain = Chain(Install(home_ / "Velmora", L"", "/files/VelmoraSetup.exe"));
+  chain.erase(std::remove(chain.begin(), chain.end(), DL_CODE_PROGRESS), chain.end());
+  EXPECT_EQ(chain, (std::vector<int>{DL_CODE_START, DL_CODE_INFO, DL_CODE_SUCCESS, IST_CODE_START, IST_CODE_PROGRESS,
+                                     IST_CODE_INST_PATH, IST_CODE_EXE_PATH, IST_CODE_UNINST_EXE, IST_CODE_UNINST_EP,
+                                     IST_CODE_START_URL, IST_CODE_STARTUP_STYLE, IST_CODE_TOP_SHOW_DETENTION,
+                                     IST_CODE_FINISH_CLOSE_DETENTION, IST_CODE_MESSAGE, INSTALL_SUCCESS}));
+  std::vector<std::string> records = log.Messages("CDownloadInstaller::OnDownloadEvent");
+  std::erase(records, "DL_CODE_PROGRESS\r\n");
+  EXPECT_EQ(records, (std::vector<std::string>{"DL_CODE_START\r\n", "DOWNLOAD_SUCCESS\r\n", "DL_CODE_SUCCESS\r\n"}));
+  records = log.Messages("CDownloadInstaller::OnInstallEvent");
+  std::erase_if(records, [](const std::string& r) { return r.starts_with("IST_CODE_PROGRESS "); });
+  EXPECT_EQ(records, (std::vector<std::string>{"IST_CODE_START\r\n", "INSTALL_SUCCESS\r\n"}));
+}
+
 TEST_F(DownloadInstallerTest, DigestMismatchRestartsOnceFromInsideTheCallback) {
   ASSERT_TRUE(server_.ServeFile("/0123456789abcdef0123456789abcdef/VelmoraSetup.exe", VELMORA_PACKAGE));
   const fs::path folder = home_ / "Velmora";
@@ -180,6 +264,30 @@ TEST_F(DownloadInstallerTest, FailedDownloadDeletesThePackageAndThePreviousRunsP
   EXPECT_EQ(events.back().code, DL_CODE_FAIL);
   EXPECT_FALSE(fs::exists(first / "__Package_Velmora.exe"));
   EXPECT_FALSE(fs::exists(second / "__Package_Velmora.exe"));
+}
+
+// The window may start again as soon as a failure reaches it, while the
+// failed download's handler is still deleting that attempt's package.
+TEST_F(DownloadInstallerTest, AStartRightAfterAFailedDownloadIsLeftAlone) {
+  server_.Serve("/missing", "", {.status = 404});
+  const fs::path failed = home_ / "failed";
+  const fs::path folder = home_ / "Velmora";
+  EventRecorder recorder;
+  TestSupport::FinishesWithin(std::chrono::seconds(90), [&] {
+    CDownloadInstaller installer(recorder.Callback());
+    installer.SetParams(Platform::Utf8ToWide(server_.Url("/missing")), L"", W(failed), true, true, true, false, L"");
+    installer.Start();
+    while (recorder.Events().empty() || recorder.Events().back().code != DL_CODE_FAIL)
+      recorder.WaitFor(recorder.Events().size() + 1);
+    installer.SetParams(Platform::Utf8ToWide(server_.Url("/software/633")), L"", W(folder), true, true, true, false,
+                        L"");
+    installer.Start();
+    while (!IsEnd(recorder.Events().back().code) || recorder.Events().back().code == DL_CODE_FAIL)
+      recorder.WaitFor(recorder.Events().size() + 1);
+  });
+  EXPECT_EQ(recorder.Events().back().code, INSTALL_SUCCESS);
+  EXPECT_TRUE(fs::exists(folder / "Orvexa.exe"));
+  EXPECT_FALSE(fs::exists(failed / "__Package_Velmora.exe"));
 }
 
 // In unattended mode the removal waits until the product's program has ended.

@@ -2,6 +2,10 @@
 #pragma once
 
 #include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <future>
+#include <iostream>
 #include <thread>
 
 namespace TestSupport {
@@ -15,6 +19,20 @@ bool WaitUntil(Condition condition, std::chrono::milliseconds limit = std::chron
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   return true;
+}
+
+// Runs work on a helper thread; a run that outlasts the limit is a hang, and
+// the test program ends at once rather than waiting for the test's time-out.
+inline void FinishesWithin(std::chrono::seconds limit, const std::function<void()>& work) {
+  std::packaged_task<void()> task(work);
+  std::future<void> done = task.get_future();
+  std::thread thread(std::move(task));
+  if (done.wait_for(limit) != std::future_status::ready) {
+    std::cerr << "hang: the work did not finish within " << limit.count() << " s\n";
+    std::_Exit(EXIT_FAILURE);
+  }
+  thread.join();
+  done.get();
 }
 
 }  // namespace TestSupport

@@ -1,8 +1,9 @@
 // velmora-test-server: serves files on 127.0.0.1 for the demo and benchmarks.
 //   velmora-test-server [--rate=BYTES_PER_SECOND] [--ignore-ranges]
-//                       [--no-length] [--md5] [--alias=PATH] FILE_OR_FOLDER...
+//                       [--no-length] [--gzip] [--md5] [--alias=PATH] FILE_OR_FOLDER...
 // Each file is served at /<name>; with --md5 at /<md5>/<name>, and /<name>
-// redirects there. With --alias, PATH redirects to the first file as well
+// redirects there, while /files/<name> serves it at an address that names no
+// digest. With --alias, PATH redirects to the first file as well
 // (the demo serves its package where the maker's server would,
 // "/software/633"). Prints one address per file (the alias's instead of the
 // first), then serves until SIGINT or SIGTERM.
@@ -32,6 +33,8 @@ int main(int argc, char** argv) {
       behaviour.honourRanges = false;
     } else if (arg == "--no-length") {
       behaviour.sendLength = false;
+    } else if (arg == "--gzip") {
+      behaviour.gzipWhenAsked = true;
     } else if (arg == "--md5") {
       withMd5 = true;
     } else if (arg.rfind("--alias=/", 0) == 0) {
@@ -42,7 +45,7 @@ int main(int argc, char** argv) {
     } else if (fs::is_regular_file(arg)) {
       files.push_back(arg);
     } else {
-      std::fprintf(stderr, "usage: %s [--rate=B/s] [--ignore-ranges] [--no-length] [--md5] [--alias=PATH] FILE_OR_FOLDER...\n",
+      std::fprintf(stderr, "usage: %s [--rate=B/s] [--ignore-ranges] [--no-length] [--gzip] [--md5] [--alias=PATH] FILE_OR_FOLDER...\n",
                    argv[0]);
       return 2;
     }
@@ -65,8 +68,9 @@ int main(int argc, char** argv) {
     if (withMd5) {
       path = "/" + GetFileMd5(file.string()) + name;
       server.Redirect(name, path);
+      if (!server.ServeFile("/files" + name, file.string(), behaviour)) path.clear();
     }
-    if (!server.ServeFile(path, file.string(), behaviour)) {
+    if (path.empty() || !server.ServeFile(path, file.string(), behaviour)) {
       std::fprintf(stderr, "cannot read %s\n", file.c_str());
       return 1;
     }

@@ -81,6 +81,7 @@ struct Server::Impl {
 
   void Start(std::unique_ptr<httplib::Server> server);
   void Handle(const httplib::Request& req, httplib::Response& res);
+  static void ServeCompressed(const Body& body, bool head, httplib::Response& res);
   // Waits until the deadline or the server stops; false when it stops.
   bool WaitUntil(Clock::time_point deadline) {
     std::unique_lock lock(mutex);
@@ -103,11 +104,34 @@ void Server::Impl::Start(std::unique_ptr<httplib::Server> server) {
   thread = std::thread([this] { http->listen_after_bind(); });
 }
 
+// The whole body, gzip-compressed by the library as it goes out: a text type
+// makes it compressible, a chunked provider leaves the length unknown.
+void Server::Impl::ServeCompressed(const Body& body, bool head, httplib::Response& res) {
+  res.status = 200;
+  res.set_header("Accept-Ranges", "none");
+  if (head) {
+    res.set_header("Content-Encoding", "gzip");
+    res.set_content_provider("text/plain", [](std::size_t, httplib::DataSink& sink) {
+      sink.done();
+      return true;
+    });
+    return;
+  }
+  res.set_chunked_content_provider("text/plain", [body](std::size_t offset, httplib::DataSink& sink) {
+    if (offset >= body.size) {
+      sink.done();
+      return true;
+    }
+    return sink.write(body.data + offset, std::min(kChunk, body.size - offset));
+  });
+}
+
 void Server::Impl::Handle(const httplib::Request& req, httplib::Response& res) {
   RequestInfo info;
   info.method = req.method;
   info.path = req.path;
   info.range = req.get_header_value("Range");
+  info.acceptEncoding = req.get_header_value("Accept-Encoding");
   // A request sent to a proxy names the whole address; serve its path as ours.
   if (const auto scheme = info.path.find("://"); scheme != std::string::npos) {
     const auto slash = info.path.find('/', scheme + 3);
@@ -134,6 +158,11 @@ void Server::Impl::Handle(const httplib::Request& req, httplib::Response& res) {
   Behaviour b = found ? (entry.rule ? entry.rule(info) : entry.behaviour) : Behaviour{404};
   const bool head = req.method == "HEAD";
   const int status = head && b.headStatus ? b.headStatus : b.status;
+  if (b.gzipWhenAsked && status < 400 && info.acceptEncoding.find("gzip") != std::string::npos) {
+    ServeCompressed(entry.body, head, res);
+    return;
+  }
+  if (!b.claimedEncoding.empty()) res.set_header("Content-Encoding", b.claimedEncoding);
 
   // What goes out: the whole body, one range of it, or an error page. Every
   // answer goes through a provider without a length, so the library never

@@ -1,6 +1,7 @@
 // A loopback HTTP server for tests, the demo and benchmarks. It serves bodies
 // from memory or from files and can misbehave on purpose: no length, ignored
-// ranges, throttling, cut or stalled connections, error statuses, redirects.
+// ranges, throttling, cut or stalled connections, error statuses, redirects,
+// compressed bodies.
 // It listens on 127.0.0.1 only, on a port the kernel picks.
 #pragma once
 
@@ -23,6 +24,12 @@ struct Behaviour {
   std::int64_t cutAfter = -1;    // close the connection after this many body bytes
   std::int64_t stallAfter = -1;  // send nothing more after this many body bytes, keep the connection
   std::int64_t headLength = -1;  // Content-Length announced to HEAD instead of the body's
+  // Compresses the whole body (gzip, chunked, ranges ignored) when the request
+  // accepts gzip, as a web server configured to compress every type does.
+  bool gzipWhenAsked = false;
+  // Sends this Content-Encoding with the body as it is: to the client, a
+  // server that encodes bodies unasked.
+  std::string claimedEncoding;
 };
 
 // One request as the server saw it.
@@ -30,6 +37,7 @@ struct RequestInfo {
   std::string method;
   std::string path;
   std::string range;  // the Range header, empty when absent
+  std::string acceptEncoding;  // the Accept-Encoding header, empty when absent
   bool proxied = false;  // sent to us as a proxy (absolute address in the request line)
   int index = 0;         // how many earlier requests with this method the path had
 };
