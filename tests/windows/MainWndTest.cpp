@@ -359,15 +359,21 @@ TEST_F(MainWndTest, AFolderThatCannotBeMadeIsRefusedOnItsPage) {
   std::ofstream(home_ / "file") << "x";
   screen_->Click(L"customeBtn");
   ASSERT_TRUE(Shows(CMainWnd::kPageCustom));
-  Control<SkinUI::CEditUI>(L"installDirEdit")->SetText(Platform::Utf8ToWide((home_ / "file/Velmora").string()));
-  UiScript script;
-  script.Do("install", [&] { screen_->Click(L"customeInstallBtn"); });
-  Answer(script, L"MessageBox2Wnd.xml", L"okBtn");  // "无效路径"
-  script.Start();
-  ASSERT_TRUE(PumpUntil([&] { return script.Done() && !screen_->DialogShows("MessageBox2Wnd"); }))
-      << script.Failure();
-  EXPECT_EQ(window_->CurrentPage(), CMainWnd::kPageCustom);
-  EXPECT_TRUE(window_->GetManager().FindControl(L"customeInstallBtn")->IsEnabled());
+  // Under a file, relative (it would land wherever the installer was started), empty, with a quote.
+  for (const std::string& folder : {(home_ / "file/Velmora").string(), std::string("Velmora"), std::string(" "),
+                                    (home_ / "a\"b").string()}) {
+    SCOPED_TRACE(folder);
+    Control<SkinUI::CEditUI>(L"installDirEdit")->SetText(Platform::Utf8ToWide(folder));
+    UiScript script;
+    script.Do("install", [&] { screen_->Click(L"customeInstallBtn"); });
+    Answer(script, L"MessageBox2Wnd.xml", L"okBtn");  // "无效路径"
+    script.Start();
+    ASSERT_TRUE(PumpUntil([&] { return script.Done() && !screen_->DialogShows("MessageBox2Wnd"); }))
+        << script.Failure();
+    EXPECT_EQ(window_->CurrentPage(), CMainWnd::kPageCustom);
+    EXPECT_TRUE(window_->GetManager().FindControl(L"customeInstallBtn")->IsEnabled());
+  }
+  EXPECT_FALSE(fs::exists("Velmora"));
   EXPECT_TRUE(server_.Requests().empty());
 }
 

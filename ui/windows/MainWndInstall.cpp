@@ -66,7 +66,7 @@ bool CMainWnd::BeginInstall(const std::wstring& folder, bool desktopShortcut, bo
       break;
   }
   if (customeInstallBtn_) customeInstallBtn_->SetEnabled(false);
-  if (!Utils::CreateDirectoryTree(folder)) {
+  if (!Utils::IsUsableInstallFolder(folder) || !Utils::CreateDirectoryTree(folder)) {
     ShowDialog(L"MessageBox2Wnd.xml", kInvalidPathText, kCaptionTip);
     manager_.SendNotify(manager_.GetRoot(), L"install", 0);
     return false;
