@@ -143,17 +143,40 @@ LoadedText CSkinResources::LoadLayoutText(std::wstring_view name, LayoutEncoding
   return result;
 }
 
-std::shared_ptr<CImage> CSkinResources::LoadImage(std::wstring_view name, std::uint32_t mask) const {
+std::wstring DoubleDensityName(std::wstring_view name) {
+  const std::size_t folder = name.find_last_of(L"\\/");
+  const std::size_t dot = name.rfind(L'.');
+  const std::size_t at = dot == std::wstring_view::npos || (folder != std::wstring_view::npos && dot < folder)
+                             ? name.size()
+                             : dot;
+  std::wstring out(name.substr(0, at));
+  out += L"@2x";
+  out += name.substr(at);
+  return out;
+}
+
+std::shared_ptr<CImage> CSkinResources::LoadImage(std::wstring_view name, std::uint32_t mask, int scale) const {
   if (name.empty()) return nullptr;
+  struct Candidate {
+    std::wstring name;
+    int scale;
+  };
+  std::vector<Candidate> candidates;
+  if (scale >= 2) candidates.push_back({DoubleDensityName(name), 2});
+  candidates.push_back({std::wstring(name), 1});
   if (archive_) {
-    if (const auto found = archive_->Find(name)) {
-      if (const auto* bytes = archive_->Bytes(found->index)) return CImage::Decode(*bytes, mask);
+    for (const Candidate& c : candidates) {
+      if (const auto found = archive_->Find(c.name)) {
+        if (const auto* bytes = archive_->Bytes(found->index)) return CImage::Decode(*bytes, mask, c.scale);
+      }
     }
   }
-  std::vector<std::uint8_t> bytes;
-  std::wstring error;
-  if (!ReadFile(OnDisk(name), kMaxImageFileSize, bytes, error)) return nullptr;
-  return CImage::Decode(bytes, mask);
+  for (const Candidate& c : candidates) {
+    std::vector<std::uint8_t> bytes;
+    std::wstring error;
+    if (ReadFile(OnDisk(c.name), kMaxImageFileSize, bytes, error)) return CImage::Decode(bytes, mask, c.scale);
+  }
+  return nullptr;
 }
 
 }  // namespace SkinUI

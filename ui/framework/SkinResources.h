@@ -48,8 +48,9 @@ class CSkinResources {
   int ArchiveOpenCount() const { return openCount_; }
 
   LoadedText LoadLayoutText(std::wstring_view name, LayoutEncoding encoding) const;
-  // From the archive, else from disk; null when missing or undecodable.
-  std::shared_ptr<CImage> LoadImage(std::wstring_view name, std::uint32_t mask) const;
+  // From the archive, else from disk; null when missing or undecodable. At
+  // a scale of 2 the image's double-density entry is taken where there is one.
+  std::shared_ptr<CImage> LoadImage(std::wstring_view name, std::uint32_t mask, int scale = 1) const;
 
  private:
   bool ReadFile(const std::wstring& path, std::uint64_t limit, std::vector<std::uint8_t>& out,
@@ -62,6 +63,10 @@ class CSkinResources {
   std::future<std::unique_ptr<CSkinArchive>> pending_;
   int openCount_ = 0;
 };
+
+// The name of an image's double-density entry: "@2x" before the extension
+// ("res\mainWnd\bg1.png" -> "res\mainWnd\bg1@2x.png").
+std::wstring DoubleDensityName(std::wstring_view name);
 
 // Decodes layout bytes: UTF-8 (BOM optional), UTF-16 (BOM required) or the
 // ANSI code page. False for UTF-16 without a byte-order mark.
