@@ -140,6 +140,27 @@ TEST_F(ProgramTest, TheWindowTakesItsScaleFromTheOptionOrTheDesktop) {
   }
 }
 
+// The program at -scale=2 driven as a person would: pages told from the
+// renders at scale 2, clicks where its buttons and its dialog's show.
+TEST_F(ProgramTest, AtScaleTwoTheWindowAndItsDialogTakeClicksWhereTheyShow) {
+  TestSupport::TestDisplay display({.width = 1600, .height = 1000});
+  ASSERT_TRUE(display.Ok());
+  InstallerDriver::InstallerScreen screen(display, {}, 2);
+  std::vector<std::string> argv = Installer();
+  argv.push_back("-scale=2");
+  const pid_t pid = Start(argv);
+  ASSERT_GT(pid, 0);
+  ASSERT_TRUE(screen.WaitForWindow(pid, 20s));
+  EXPECT_EQ(screen.Width(), 1200);
+  screen.Click(L"customeBtn");
+  EXPECT_TRUE(screen.WaitForPage(1, 20s));
+  screen.Click(L"backBtn");
+  EXPECT_TRUE(screen.WaitForPage(0, 20s));
+  screen.Click(L"closebtn");
+  ASSERT_TRUE(screen.ClickInDialog(L"ExitTipWnd.xml", L"okBtn"));  // "是"
+  EXPECT_EQ(ExitCode(pid), 0);
+}
+
 TEST_F(ProgramTest, WithoutADisplayItNamesTheWayWithoutAWindow) {
   for (const char* display : {static_cast<const char*>(nullptr), ":4711"}) {
     SCOPED_TRACE(display ? display : "unset");
