@@ -211,6 +211,10 @@ TEST_F(ScaleTest, TheWindowIsItsLayoutTimesTheScaleAndEveryButtonTakesAClickWher
     EXPECT_EQ(a.width, ToDevicePixels(600, scale));
     EXPECT_EQ(a.height, ToDevicePixels(400, scale));
     EXPECT_EQ(Platform::GetWindowRect(window_->GetHWND()).Width(), 600) << "layout units above the platform";
+    // The shadow of size 6 around it grows with it.
+    ASSERT_TRUE(PumpUntil([&] { return window_->Shadow().Updates() > 0; }));
+    EXPECT_EQ(window_->Shadow().Bitmap().width, ToDevicePixels(600, scale) + 2 * ToDevicePixels(6, scale));
+    EXPECT_EQ(window_->Shadow().Bitmap().height, ToDevicePixels(400, scale) + 2 * ToDevicePixels(6, scale));
 
     for (const auto& p : pages) {
       window_->ShowPage(p.page);
