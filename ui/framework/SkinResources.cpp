@@ -62,14 +62,15 @@ void CSkinResources::SetResourcePath(std::wstring folder) {
 bool CSkinResources::SetResourceArchive(std::span<const std::uint8_t> bytes) {
   if (zipName_ == kMemoryArchiveName) return archive_ != nullptr;
   zipName_ = kMemoryArchiveName;
-  archive_ = pending_.valid() ? pending_.get() : CSkinArchive::Open(bytes);
+  archive_ = prepared_ ? std::move(prepared_) : CSkinArchive::OpenInBackground(bytes, false);
+  if (!archive_->WaitForDatabase()) archive_.reset();
   ++openCount_;
   return archive_ != nullptr;
 }
 
 void CSkinResources::PrepareArchive(std::span<const std::uint8_t> bytes) {
-  if (zipName_ == kMemoryArchiveName || pending_.valid()) return;
-  pending_ = std::async(std::launch::async, [bytes] { return CSkinArchive::Open(bytes); });
+  if (zipName_ == kMemoryArchiveName || prepared_) return;
+  prepared_ = CSkinArchive::OpenInBackground(bytes, true);
 }
 
 std::wstring CSkinResources::OnDisk(std::wstring_view name) const {

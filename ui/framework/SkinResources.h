@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstdint>
-#include <future>
 #include <memory>
 #include <span>
 #include <string>
@@ -36,11 +35,12 @@ class CSkinResources {
   const std::wstring& GetResourcePath() const { return folder_; }
 
   // Opens the skin from bytes, once: a second call while "membuffer" is set is
-  // ignored. Returns whether an archive is open.
+  // ignored. Returns whether an archive is open. Its entries come out in the
+  // background; a look-up waits only for its own.
   bool SetResourceArchive(std::span<const std::uint8_t> bytes);
-  // Starts opening the skin from the same bytes on a thread of its own, so
-  // that decompressing it overlaps the program's other start-up work; the
-  // next SetResourceArchive takes the result. The bytes must outlive it.
+  // Starts opening the skin from the same bytes already, so that
+  // decompressing it overlaps the program's other start-up work; the next
+  // SetResourceArchive takes this archive. The bytes must outlive it.
   void PrepareArchive(std::span<const std::uint8_t> bytes);
   const std::wstring& GetResourceZip() const { return zipName_; }
   const CSkinArchive* GetArchive() const { return archive_.get(); }
@@ -60,7 +60,7 @@ class CSkinResources {
   std::wstring folder_;
   std::wstring zipName_;
   std::unique_ptr<CSkinArchive> archive_;
-  std::future<std::unique_ptr<CSkinArchive>> pending_;
+  std::unique_ptr<CSkinArchive> prepared_;
   int openCount_ = 0;
 };
 
