@@ -22,7 +22,8 @@ struct Entry {
 };
 
 // Every file of the skin, with the pixel size of each image. Each image also
-// has its double-density entry ("@2x" before ".png") at twice the size.
+// has its double-density entry at twice the size: "~" before every folder
+// name, "@2x" before ".png".
 const Entry kEntries[] = {
     {"mainWnd.xml", 0, 0},
     {"MessageBox1Wnd.xml", 0, 0},
@@ -100,7 +101,15 @@ const Entry kEntries[] = {
 
 using TestSupport::EmbeddedSkin;
 
-std::string DoubleDensity(const std::string& name) { return name.substr(0, name.size() - 4) + "@2x.png"; }
+std::string DoubleDensity(const std::string& name) {
+  std::string out;
+  std::size_t start = 0;
+  for (std::size_t slash = name.find('/'); slash != std::string::npos; slash = name.find('/', start)) {
+    out += "~" + name.substr(start, slash + 1 - start);
+    start = slash + 1;
+  }
+  return out + name.substr(start, name.size() - 4 - start) + "@2x.png";
+}
 
 struct Image {
   std::string name;
@@ -148,7 +157,10 @@ TEST(ResourcesSkinArchive, HoldsExactlyTheSkinEntries) {
   auto folders = skin.folders;
   std::sort(folders.begin(), folders.end());
   EXPECT_EQ(folders, (std::vector<std::string>{"res/", "res/MessageBoxWnd/", "res/common/", "res/mainWnd/",
-                                                      "res/mainWnd/installBtnAnimate/"}));
+                                                      "res/mainWnd/installBtnAnimate/", "~res/", "~res/~MessageBoxWnd/",
+                                                      "~res/~common/", "~res/~mainWnd/",
+                                                      "~res/~mainWnd/~installBtnAnimate/"}));
+  EXPECT_EQ(DoubleDensity("res/mainWnd/installBtnAnimate/000.png"), "~res/~mainWnd/~installBtnAnimate/000@2x.png");
   for (const auto& [name, data] : skin.files) EXPECT_FALSE(data.empty()) << name;
 }
 
@@ -166,6 +178,28 @@ TEST(ResourcesSkinArchive, ImagesDecodeAtTheirSize) {
     bool visible = false;
     for (std::size_t i = 3; i < d.rgba.size() && !visible; i += 4) visible = d.rgba[i] != 0;
     EXPECT_TRUE(visible);
+  }
+}
+
+// The archive is decompressed in its order, and a window waits only for what
+// it shows: the first page's entries at scale 1 come before every 2x entry,
+// and at scale 2 before the animation's 2x frames.
+TEST(ResourcesSkinArchive, WhatTheFirstPageShowsComesBeforeTheOtherDensityAndTheAnimation) {
+  const std::vector<std::string>& order = EmbeddedSkin().order;
+  const auto position = [&](const std::string& name) {
+    return std::find(order.begin(), order.end(), name) - order.begin();
+  };
+  const auto first = [&](const std::string& prefix) {
+    return std::find_if(order.begin(), order.end(), [&](const std::string& n) { return n.starts_with(prefix); }) -
+           order.begin();
+  };
+  const char* page[] = {"res/mainWnd/bg1.png",      "res/mainWnd/logo.png",   "res/mainWnd/installBtn1.png",
+                        "res/mainWnd/customeBtn1.png", "res/common/minbtn1.png", "res/common/closebtn1.png"};
+  ASSERT_LT(position("mainWnd.xml"), first("~"));
+  for (const char* name : page) {
+    SCOPED_TRACE(name);
+    ASSERT_LT(position(name), first("~"));
+    ASSERT_LT(position(DoubleDensity(name)), first("~res/~mainWnd/~installBtnAnimate/"));
   }
 }
 

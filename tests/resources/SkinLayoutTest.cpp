@@ -279,7 +279,10 @@ TEST(ResourcesSkinLayout, ImagesNamedByTheLayoutsExist) {
   const std::set<std::string> setByWindow = {"res/mainWnd/bg2.png", "res/mainWnd/bg3.png", "res/mainWnd/bg4.png"};
   for (const auto& [name, data] : files) {
     std::string image = name;
-    if (image.ends_with("@2x.png")) image.replace(image.size() - 7, 7, ".png");
+    if (image.ends_with("@2x.png")) {
+      image.replace(image.size() - 7, 7, ".png");
+      std::erase(image, '~');
+    }
     if (image.ends_with(".png") && !setByWindow.count(image)) {
       EXPECT_TRUE(used.count(image)) << name << " is never used";
     }

@@ -146,13 +146,19 @@ LoadedText CSkinResources::LoadLayoutText(std::wstring_view name, LayoutEncoding
 
 std::wstring DoubleDensityName(std::wstring_view name) {
   const std::size_t folder = name.find_last_of(L"\\/");
+  const std::size_t file = folder == std::wstring_view::npos ? 0 : folder + 1;
   const std::size_t dot = name.rfind(L'.');
-  const std::size_t at = dot == std::wstring_view::npos || (folder != std::wstring_view::npos && dot < folder)
-                             ? name.size()
-                             : dot;
-  std::wstring out(name.substr(0, at));
+  const std::size_t extension = dot == std::wstring_view::npos || dot < file ? name.size() : dot;
+  std::wstring out;
+  bool componentStart = true;
+  for (std::size_t i = 0; i < file; ++i) {
+    if (componentStart) out += L'~';
+    out += name[i];
+    componentStart = name[i] == L'\\' || name[i] == L'/';
+  }
+  out += name.substr(file, extension - file);
   out += L"@2x";
-  out += name.substr(at);
+  out += name.substr(extension);
   return out;
 }
 

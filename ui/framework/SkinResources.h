@@ -64,8 +64,12 @@ class CSkinResources {
   int openCount_ = 0;
 };
 
-// The name of an image's double-density entry: "@2x" before the extension
-// ("res\mainWnd\bg1.png" -> "res\mainWnd\bg1@2x.png").
+// The name of an image's double-density entry: "~" before every folder name
+// and "@2x" before the extension ("res\mainWnd\bg1.png" ->
+// "~res\~mainWnd\bg1@2x.png"). 7z orders a solid block by name: the 2x tree
+// follows the 1x one, and in each a folder's files come before its
+// sub-folders, so a first page's images are decompressed before the
+// animation's frames.
 std::wstring DoubleDensityName(std::wstring_view name);
 
 // Decodes layout bytes: UTF-8 (BOM optional), UTF-16 (BOM required) or the
