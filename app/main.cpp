@@ -13,6 +13,7 @@
 #include "platform/Paths.h"
 #include "platform/Resources.h"
 #include "platform/Text.h"
+#include "platform/UiScale.h"
 #include "platform/Window.h"
 #include "resources/VersionInfo.h"
 #include "ui/framework/Font.h"
@@ -57,6 +58,12 @@ int main(int argc, char** argv) {
   // threads of their own.
   SkinUI::PrepareFonts();
   SkinUI::CSkinResources::Process().PrepareArchive(Platform::FindResource(Platform::kResourceTypeSkin, kSkinResource));
+  // -scale= overrides the desktop's scale; a value that is not a number is
+  // ignored, and the display's opening reads the desktop's.
+  if (options.Has(L"-scale")) {
+    if (const std::optional<double> scale = Platform::ParseScaleText(Platform::WideToUtf8(options.String(L"-scale"))))
+      Platform::SetUiScale(*scale);
+  }
   std::string error;
   if (!Platform::InitializeUi(error)) {
     std::fprintf(stderr,

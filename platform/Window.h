@@ -47,9 +47,12 @@ bool IsUiInitialized();
 // Destroys every window and closes the connection (tests open a new display).
 void ShutdownUi();
 
-// The display's scale factor: device pixels per layout unit. Set before
-// InitializeUi; 1 unless set.
+// The display's scale factor: device pixels per layout unit. InitializeUi
+// reads the desktop's (platform/UiScale.h) unless one was set before it; a
+// set scale is snapped to the nearest honoured one and stays until
+// UseDesktopUiScale. Windows take the scale when they are made.
 void SetUiScale(double scale);
+void UseDesktopUiScale();
 double UiScale();
 
 struct WindowParams {

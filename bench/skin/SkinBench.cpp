@@ -1,6 +1,7 @@
 // What the first window costs: the skin decompressed, "mainWnd.xml" built and
 // its first page painted; one frame of the progress animation repainted; one
-// button turning hot and back.
+// button turning hot and back. The painting benchmarks run at the scales 1,
+// 1.5 and 2 (the argument is the scale in percent).
 #include <benchmark/benchmark.h>
 
 #include "platform/Resources.h"
@@ -30,17 +31,32 @@ void OpenSkin(benchmark::State& state) {
 }
 BENCHMARK(OpenSkin)->Unit(benchmark::kMillisecond);
 
+double Scale(const benchmark::State& state) { return static_cast<double>(state.range(0)) / 100; }
+
 // Open, build and first paint, as the first window does, with cold caches.
 void OpenBuildAndPaintFirstPage(benchmark::State& state) {
   for (auto _ : state) {
     SkinUI::CSkinResources resources;
     resources.SetResourceArchive(SkinBytes());
     SkinRender::CSkinRenderer renderer(resources);
+    renderer.SetScale(Scale(state));
     if (!renderer.Build(L"MainWnd.xml")) state.SkipWithError("layout did not build");
     benchmark::DoNotOptimize(renderer.Paint());
   }
 }
-BENCHMARK(OpenBuildAndPaintFirstPage)->Unit(benchmark::kMillisecond);
+BENCHMARK(OpenBuildAndPaintFirstPage)->Arg(100)->Arg(150)->Arg(200)->Unit(benchmark::kMillisecond);
+
+// Build and first paint with the skin already open: the images decoded (and
+// brought to the scale's density) and the page painted.
+void BuildAndPaintFirstPage(benchmark::State& state) {
+  for (auto _ : state) {
+    SkinRender::CSkinRenderer renderer(OpenedSkin());
+    renderer.SetScale(Scale(state));
+    renderer.Build(L"MainWnd.xml");
+    benchmark::DoNotOptimize(renderer.Paint());
+  }
+}
+BENCHMARK(BuildAndPaintFirstPage)->Arg(100)->Arg(150)->Arg(200)->Unit(benchmark::kMillisecond);
 
 void BuildMainWnd(benchmark::State& state) {
   for (auto _ : state) {
@@ -53,16 +69,18 @@ BENCHMARK(BuildMainWnd)->Unit(benchmark::kMillisecond);
 // Repainting the whole first page once its images are decoded.
 void RepaintFirstPage(benchmark::State& state) {
   SkinRender::CSkinRenderer renderer(OpenedSkin());
+  renderer.SetScale(Scale(state));
   renderer.Build(L"MainWnd.xml");
   renderer.Paint();
   for (auto _ : state) benchmark::DoNotOptimize(renderer.Paint());
 }
-BENCHMARK(RepaintFirstPage)->Unit(benchmark::kMillisecond);
+BENCHMARK(RepaintFirstPage)->Arg(100)->Arg(150)->Arg(200)->Unit(benchmark::kMillisecond);
 
 // One animation tick: the next frame becomes the background image and only
 // the animation's 200x200 rectangle is repainted.
 void AnimationFrame(benchmark::State& state) {
   SkinRender::CSkinRenderer renderer(OpenedSkin());
+  renderer.SetScale(Scale(state));
   renderer.Build(L"MainWnd.xml");
   renderer.SelectPage(2);
   cairo_surface_t* surface = renderer.Paint();
@@ -78,12 +96,13 @@ void AnimationFrame(benchmark::State& state) {
   }
   state.counters["area_px"] = static_cast<double>(area);
 }
-BENCHMARK(AnimationFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(AnimationFrame)->Arg(100)->Arg(150)->Arg(200)->Unit(benchmark::kMicrosecond);
 
 // The pointer entering and leaving "一键安装": each change repaints only the
 // button's rectangle.
 void HotRepaint(benchmark::State& state) {
   SkinRender::CSkinRenderer renderer(OpenedSkin());
+  renderer.SetScale(Scale(state));
   renderer.Build(L"MainWnd.xml");
   cairo_surface_t* surface = renderer.Paint();
   SkinUI::CWindowManager& manager = renderer.Manager();
@@ -100,7 +119,7 @@ void HotRepaint(benchmark::State& state) {
   state.counters["area_px"] = static_cast<double>(area);
   state.counters["window_px"] = 600.0 * 400.0;
 }
-BENCHMARK(HotRepaint)->Unit(benchmark::kMicrosecond);
+BENCHMARK(HotRepaint)->Arg(100)->Arg(150)->Arg(200)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -2,9 +2,11 @@
 // starting the process to its window's first frame on the screen, the
 // process's peak memory once the frame is there, and (optionally) the
 // processor time it uses afterwards while it keeps running. Each run is a
-// fresh process; medians with min and max are printed.
+// fresh process; medians with min and max are printed. Several commands
+// (each after its own "--") are compared: their runs alternate.
 //
-//   velmora-first-frame [--runs N] [--cpu SECONDS] [--wm] [--cm] [--class NAME] -- PROGRAM ARGS...
+//   velmora-first-frame [--runs N] [--cpu SECONDS] [--wm] [--cm] [--class NAME] [--screen WxH]
+//                       -- PROGRAM ARGS... [-- PROGRAM ARGS...]...
 //
 // The frame counts as shown when the screen at the centre of the program's
 // first mapped top-level window (found by _NET_WM_PID; with --class, the one
@@ -128,10 +130,22 @@ int main(int argc, char** argv) {
     else if (!std::strcmp(argv[i], "--wm")) options.windowManager = true;
     else if (!std::strcmp(argv[i], "--cm")) options.compositor = true;
     else if (!std::strcmp(argv[i], "--class") && i + 1 < argc) cls = argv[++i];
+    else if (!std::strcmp(argv[i], "--screen") && i + 1 < argc)
+      std::sscanf(argv[++i], "%dx%d", &options.width, &options.height);
   }
-  std::vector<std::string> command(argv + std::min(i + 1, argc), argv + argc);
-  if (command.empty()) {
-    std::fputs("usage: velmora-first-frame [--runs N] [--cpu SECONDS] [--wm] [--cm] [--class NAME] -- PROGRAM ARGS...\n", stderr);
+  std::vector<std::vector<std::string>> commands;
+  for (; i < argc; ++i) {
+    if (!std::strcmp(argv[i], "--")) {
+      commands.emplace_back();
+    } else {
+      commands.back().push_back(argv[i]);
+    }
+  }
+  std::erase_if(commands, [](const std::vector<std::string>& c) { return c.empty(); });
+  if (commands.empty()) {
+    std::fputs("usage: velmora-first-frame [--runs N] [--cpu SECONDS] [--wm] [--cm] [--class NAME] [--screen WxH]\n"
+               "                           -- PROGRAM ARGS... [-- PROGRAM ARGS...]...\n",
+               stderr);
     return 2;
   }
   TestSupport::TestDisplay display(options);
@@ -139,15 +153,27 @@ int main(int argc, char** argv) {
     std::fputs("velmora-first-frame: no Xvfb\n", stderr);
     return 1;
   }
-  std::vector<double> frames, peaks, cpus;
+  struct Series {
+    std::vector<double> frames, peaks, cpus;
+  };
+  std::vector<Series> series(commands.size());
   for (int r = 0; r < runs; ++r) {
-    const Run run = Measure(display, command, cpu, cls);
-    frames.push_back(run.firstFrameMs);
-    peaks.push_back(run.peakMiB);
-    cpus.push_back(run.cpuPercent);
+    for (std::size_t c = 0; c < commands.size(); ++c) {
+      const Run run = Measure(display, commands[c], cpu, cls);
+      series[c].frames.push_back(run.firstFrameMs);
+      series[c].peaks.push_back(run.peakMiB);
+      series[c].cpus.push_back(run.cpuPercent);
+    }
   }
-  BenchFigures::Report("first frame on screen", frames, "ms");
-  BenchFigures::Report("peak memory (VmHWM)", peaks, "MiB");
-  if (cpu > 0) BenchFigures::Report("processor afterwards", cpus, "% of a core");
+  for (std::size_t c = 0; c < commands.size(); ++c) {
+    if (commands.size() > 1) {
+      std::string line;
+      for (const std::string& a : commands[c]) line += (line.empty() ? "" : " ") + a;
+      std::printf("%s%s\n", c ? "\n" : "", line.c_str());
+    }
+    BenchFigures::Report("first frame on screen", series[c].frames, "ms");
+    BenchFigures::Report("peak memory (VmHWM)", series[c].peaks, "MiB");
+    if (cpu > 0) BenchFigures::Report("processor afterwards", series[c].cpus, "% of a core");
+  }
   return 0;
 }

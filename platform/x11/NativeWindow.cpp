@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "platform/Text.h"
+#include "platform/UiScale.h"
 
 namespace Platform::X11 {
 namespace {
@@ -704,8 +705,7 @@ bool NativeWindow::InContent(int x, int y) const {
 
 std::intptr_t NativeWindow::ClientPoint(int x, int y) const {
   const double s = D().Scale();
-  return MakeLParam(static_cast<int>(std::floor((x - margins_.left) / s)),
-                    static_cast<int>(std::floor((y - margins_.top) / s)));
+  return MakeLParam(ToLayoutUnit(x - margins_.left, s), ToLayoutUnit(y - margins_.top, s));
 }
 
 void NativeWindow::OnButton(const XButtonEvent& event, bool press) {

@@ -89,7 +89,8 @@ void ShutdownUi() {
   while (!d.Windows().empty()) DestroyNativeWindow(d.Windows().front()->Id());
   d.Close();
 }
-void SetUiScale(double scale) { Display::Get().SetScale(scale > 0 ? scale : 1.0); }
+void SetUiScale(double scale) { Display::Get().SetScale(scale); }
+void UseDesktopUiScale() { Display::Get().UseDesktopScale(); }
 double UiScale() { return Display::Get().Scale(); }
 
 WindowId CreateNativeWindow(const WindowParams& params, IWindowProc* proc) {

@@ -1,6 +1,7 @@
 #include "platform/x11/X11Display.h"
 
 #include <X11/Xatom.h>
+#include <X11/Xresource.h>
 #include <X11/cursorfont.h>
 #include <X11/extensions/XShm.h>
 #include <X11/extensions/Xfixes.h>
@@ -18,6 +19,7 @@
 #include "platform/DebugOutput.h"
 #include "platform/MessageLoop.h"
 #include "platform/Text.h"
+#include "platform/UiScale.h"
 #include "platform/x11/NativeWindow.h"
 
 namespace Platform::X11 {
@@ -76,6 +78,10 @@ bool Display::Open(std::string& error) {
   }
   screen_ = DefaultScreen(display_);
   root_ = RootWindow(display_, screen_);
+  if (!scaleChosen_) {
+    const std::string dpi = ResourceValue("Xft.dpi", "Xft.Dpi");
+    scale_ = DesktopScale(std::getenv("GDK_SCALE"), dpi.empty() ? nullptr : dpi.c_str());
+  }
   InternAtoms();
   FindVisual();
 
@@ -194,7 +200,29 @@ Cursor Display::CursorFor(PointerShape shape) const {
   }
 }
 
-int Display::ToDevice(int units) const { return static_cast<int>(std::lround(units * scale_)); }
+void Display::SetScale(double scale) {
+  scale_ = NearestHonouredScale(scale);
+  scaleChosen_ = true;
+}
+
+// A value of the resource database the desktop keeps on the root window
+// (RESOURCE_MANAGER, what xrdb loads); empty when it has none.
+std::string Display::ResourceValue(const char* name, const char* cls) const {
+  const char* text = XResourceManagerString(display_);
+  if (text == nullptr) return {};
+  XrmInitialize();
+  XrmDatabase db = XrmGetStringDatabase(text);
+  if (db == nullptr) return {};
+  char* type = nullptr;
+  XrmValue value{};
+  std::string out;
+  if (XrmGetResource(db, name, cls, &type, &value) && value.addr != nullptr && value.size > 0)
+    out.assign(value.addr, strnlen(value.addr, value.size));
+  XrmDestroyDatabase(db);
+  return out;
+}
+
+int Display::ToDevice(int units) const { return ToDevicePixels(units, scale_); }
 int Display::ToUnits(int device) const { return static_cast<int>(std::lround(device / scale_)); }
 
 // An EWMH window manager names its check window on the root, and the check

@@ -49,7 +49,9 @@ class Display {
   Cursor CursorFor(PointerShape shape) const;
 
   double Scale() const { return scale_; }
-  void SetScale(double scale) { scale_ = scale; }
+  // A scale the program chose; without one, Open reads the desktop's.
+  void SetScale(double scale);
+  void UseDesktopScale() { scaleChosen_ = false; }
   int ToDevice(int units) const;
   int ToUnits(int device) const;
 
@@ -89,6 +91,7 @@ class Display {
  private:
   void InternAtoms();
   void FindVisual();
+  std::string ResourceValue(const char* name, const char* cls) const;
   void ReadWindowManager();
   void ReadSupported();
   void FollowCompositor();
@@ -113,6 +116,7 @@ class Display {
   bool imTried_ = false;
   Cursor cursors_[3] = {};
   double scale_ = 1.0;
+  bool scaleChosen_ = false;
   bool compositing_ = false;
   ::Window wmWindow_ = 0;
   std::vector<Atom> supported_;

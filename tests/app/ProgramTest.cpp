@@ -91,6 +91,76 @@ TEST_F(ProgramTest, ASecondInstallerEndsAtOnceAndTheNextStartsOnceTheFirstHasClo
   ExitCode(next);
 }
 
+// Where the window's scale comes from: -scale=, else GDK_SCALE, else the
+// desktop's Xft.dpi, else 1. What is no number is passed over; what is out of
+// range falls to the nearest honoured scale. The window is 600x400 times it.
+TEST_F(ProgramTest, TheWindowTakesItsScaleFromTheOptionOrTheDesktop) {
+  TestSupport::TestDisplay display({.width = 2000, .height = 1400});
+  ASSERT_TRUE(display.Ok());
+  const struct {
+    const char* option;
+    const char* gdkScale;
+    const char* xftDpi;
+    int width;
+  } cases[] = {
+      {nullptr, nullptr, nullptr, 600},        {nullptr, nullptr, "144", 900},
+      {nullptr, "2", "144", 1200},             {"-scale=1", "2", "144", 600},
+      {"-scale=1.6", nullptr, nullptr, 900},   {"-scale=9", nullptr, nullptr, 1800},
+      {"-scale=abc", nullptr, "144", 900},     {"-scale=", "2", nullptr, 1200},
+      {nullptr, "huge", "dpi", 600},
+  };
+  const Window root = DefaultRootWindow(display.X());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.option ? c.option : "no option") + ", GDK_SCALE " + (c.gdkScale ? c.gdkScale : "unset") +
+                 ", Xft.dpi " + (c.xftDpi ? c.xftDpi : "unset"));
+    ScopedEnv gdk("GDK_SCALE", c.gdkScale ? std::optional<std::string>(c.gdkScale) : std::nullopt);
+    if (c.xftDpi) {
+      const std::string resources = std::string("Xft.dpi:\t") + c.xftDpi + "\n";
+      XChangeProperty(display.X(), root, XA_RESOURCE_MANAGER, XA_STRING, 8, PropModeReplace,
+                      reinterpret_cast<const unsigned char*>(resources.data()), static_cast<int>(resources.size()));
+    } else {
+      XDeleteProperty(display.X(), root, XA_RESOURCE_MANAGER);
+    }
+    XSync(display.X(), False);
+    std::vector<std::string> argv = Installer();
+    if (c.option) argv.push_back(c.option);
+    const pid_t pid = Start(argv);
+    ASSERT_GT(pid, 0);
+    XWindowAttributes a{};
+    EXPECT_TRUE(WaitUntil([&] {
+      const Window w = display.FindWindowByClass("MainWnd");
+      const std::vector<long> owner = w ? display.Property(w, "_NET_WM_PID", XA_CARDINAL) : std::vector<long>{};
+      return owner.size() == 1 && owner[0] == pid && XGetWindowAttributes(display.X(), w, &a) &&
+             a.map_state == IsViewable;
+    }));
+    EXPECT_EQ(a.width, c.width);
+    EXPECT_EQ(a.height, c.width * 2 / 3);
+    kill(pid, SIGTERM);
+    ExitCode(pid);
+  }
+}
+
+// The program at -scale=2 driven as a person would: pages told from the
+// renders at scale 2, clicks where its buttons and its dialog's show.
+TEST_F(ProgramTest, AtScaleTwoTheWindowAndItsDialogTakeClicksWhereTheyShow) {
+  TestSupport::TestDisplay display({.width = 1600, .height = 1000});
+  ASSERT_TRUE(display.Ok());
+  InstallerDriver::InstallerScreen screen(display, {}, 2);
+  std::vector<std::string> argv = Installer();
+  argv.push_back("-scale=2");
+  const pid_t pid = Start(argv);
+  ASSERT_GT(pid, 0);
+  ASSERT_TRUE(screen.WaitForWindow(pid, 20s));
+  EXPECT_EQ(screen.Width(), 1200);
+  screen.Click(L"customeBtn");
+  EXPECT_TRUE(screen.WaitForPage(1, 20s));
+  screen.Click(L"backBtn");
+  EXPECT_TRUE(screen.WaitForPage(0, 20s));
+  screen.Click(L"closebtn");
+  ASSERT_TRUE(screen.ClickInDialog(L"ExitTipWnd.xml", L"okBtn"));  // "是"
+  EXPECT_EQ(ExitCode(pid), 0);
+}
+
 TEST_F(ProgramTest, WithoutADisplayItNamesTheWayWithoutAWindow) {
   for (const char* display : {static_cast<const char*>(nullptr), ":4711"}) {
     SCOPED_TRACE(display ? display : "unset");

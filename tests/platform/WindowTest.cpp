@@ -9,6 +9,7 @@
 
 #include <thread>
 
+#include "tests/support/TempDir.h"
 #include "tests/support/TestDisplay.h"
 #include "tests/support/UiLoop.h"
 
@@ -52,7 +53,10 @@ struct ColourWindow : IWindowProc {
 
 class WindowTest : public ::testing::Test {
  protected:
-  void TearDown() override { ShutdownUi(); }
+  void TearDown() override {
+    ShutdownUi();
+    UseDesktopUiScale();
+  }
   void Open(TestDisplay::Options options = {}) {
     display_ = std::make_unique<TestDisplay>(options);
     ASSERT_TRUE(display_->Ok());
@@ -112,6 +116,61 @@ TEST_F(WindowTest, AWindowAppearsWhereItIsPutWithItsIdentityAndTakesClicksAndKey
   DestroyNativeWindow(w.id);
   EXPECT_FALSE(IsWindow(w.id));
   EXPECT_EQ(w.seen.back().message, WM_NCDESTROY);
+}
+
+// The desktop's scale is read as the display opens: Xft.dpi from the
+// resources the desktop keeps on the root window, GDK_SCALE before it, a
+// scale the program chose before both. A window is then its size times the
+// scale on the screen, and a click comes back in the units the window has.
+TEST_F(WindowTest, AtTheDesktopsScaleAWindowIsLargerOnTheScreenAndClicksComeBackInUnits) {
+  TestSupport::ScopedEnv unset("GDK_SCALE", std::nullopt);
+  display_ = std::make_unique<TestDisplay>();
+  ASSERT_TRUE(display_->Ok());
+  // What xrdb loads on a desktop of 144 dpi.
+  const std::string resources = "Xft.antialias:\t1\nXft.dpi:\t144\n";
+  XChangeProperty(display_->X(), DefaultRootWindow(display_->X()), XA_RESOURCE_MANAGER, XA_STRING, 8,
+                  PropModeReplace, reinterpret_cast<const unsigned char*>(resources.data()),
+                  static_cast<int>(resources.size()));
+  XSync(display_->X(), False);
+  std::string error;
+  ASSERT_TRUE(InitializeUi(error)) << error;
+  EXPECT_EQ(UiScale(), 1.5);
+
+  ColourWindow w;
+  ASSERT_NE(Make(w, 200, 100), 0u);
+  MoveWindow(w.id, 100, 100);
+  ShowWindow(w.id, ShowCommand::Show);
+  ASSERT_TRUE(Shows(150 + 299, 150 + 149, 0xCC2233));
+  EXPECT_EQ(display_->Grab(150 + 300, 150 + 75, 1, 1).At(0, 0), 0x000000u);
+  EXPECT_EQ(display_->Grab(150 + 150, 150 + 150, 1, 1).At(0, 0), 0x000000u);
+  EXPECT_EQ(GetWindowRect(w.id), (Rect{100, 100, 300, 200}));
+  EXPECT_EQ(GetDeviceWidth(w.id), 300);
+  EXPECT_EQ(GetDeviceHeight(w.id), 150);
+  double sx = 0, sy = 0;
+  cairo_surface_get_device_scale(GetWindowSurface(w.id), &sx, &sy);
+  EXPECT_EQ(sx, 1.5);
+
+  // Device pixel 31 holds the edge between units 20 and 21 (at 31.5); it is
+  // painted as unit 20's, and a click there is unit 20's.
+  display_->Click(150 + 31, 150 + 46);
+  ASSERT_TRUE(PumpUntil([&] { return w.Count(WM_LBUTTONUP) == 1; }));
+  EXPECT_EQ(LowWord(w.Last(WM_LBUTTONDOWN)->lParam), 20);
+  EXPECT_EQ(HighWord(w.Last(WM_LBUTTONDOWN)->lParam), 30);
+  ShutdownUi();
+
+  {
+    TestSupport::ScopedEnv two("GDK_SCALE", "2");
+    ASSERT_TRUE(InitializeUi(error)) << error;
+    EXPECT_EQ(UiScale(), 2);
+    ShutdownUi();
+  }
+  SetUiScale(1.3);
+  ASSERT_TRUE(InitializeUi(error)) << error;
+  EXPECT_EQ(UiScale(), 1.25);
+  ShutdownUi();
+  UseDesktopUiScale();
+  ASSERT_TRUE(InitializeUi(error)) << error;
+  EXPECT_EQ(UiScale(), 1.5);
 }
 
 TEST_F(WindowTest, ADisabledWindowTakesNoInput) {

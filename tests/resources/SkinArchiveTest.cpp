@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -20,7 +21,9 @@ struct Entry {
   int height;
 };
 
-// Every file of the skin, with the pixel size of each image.
+// Every file of the skin, with the pixel size of each image. Each image also
+// has its double-density entry at twice the size: "~" before every folder
+// name, "@2x" before ".png".
 const Entry kEntries[] = {
     {"mainWnd.xml", 0, 0},
     {"MessageBox1Wnd.xml", 0, 0},
@@ -98,40 +101,133 @@ const Entry kEntries[] = {
 
 using TestSupport::EmbeddedSkin;
 
+std::string DoubleDensity(const std::string& name) {
+  std::string out;
+  std::size_t start = 0;
+  for (std::size_t slash = name.find('/'); slash != std::string::npos; slash = name.find('/', start)) {
+    out += "~" + name.substr(start, slash + 1 - start);
+    start = slash + 1;
+  }
+  return out + name.substr(start, name.size() - 4 - start) + "@2x.png";
+}
+
+struct Image {
+  std::string name;
+  int width;
+  int height;
+};
+
+// The table's images at both densities.
+std::vector<Image> Images() {
+  std::vector<Image> out;
+  for (const Entry& e : kEntries) {
+    if (e.width == 0) continue;
+    out.push_back({e.name, e.width, e.height});
+    out.push_back({DoubleDensity(e.name), 2 * e.width, 2 * e.height});
+  }
+  return out;
+}
+
+struct Decoded {
+  int width = 0, height = 0;
+  std::vector<stbi_uc> rgba;
+};
+
+Decoded Decode(const std::string& png) {
+  Decoded d;
+  int channels = 0;
+  stbi_uc* pixels = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(png.data()), static_cast<int>(png.size()),
+                                          &d.width, &d.height, &channels, 4);
+  if (pixels) d.rgba.assign(pixels, pixels + static_cast<std::size_t>(d.width) * d.height * 4);
+  stbi_image_free(pixels);
+  return d;
+}
+
 TEST(ResourcesSkinArchive, HoldsExactlyTheSkinEntries) {
   const auto& skin = EmbeddedSkin();
   ASSERT_EQ(skin.error, "");
   std::vector<std::string> expected, actual;
-  for (const Entry& e : kEntries) expected.push_back(e.name);
+  for (const Entry& e : kEntries)
+    if (e.width == 0) expected.push_back(e.name);
+  for (const Image& e : Images()) expected.push_back(e.name);
   for (const auto& [name, data] : skin.files) actual.push_back(name);
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(actual, expected);
-  EXPECT_EQ(actual.size(), 72u);
+  EXPECT_EQ(actual.size(), 6u + 2 * 66u);
   auto folders = skin.folders;
   std::sort(folders.begin(), folders.end());
   EXPECT_EQ(folders, (std::vector<std::string>{"res/", "res/MessageBoxWnd/", "res/common/", "res/mainWnd/",
-                                                      "res/mainWnd/installBtnAnimate/"}));
+                                                      "res/mainWnd/installBtnAnimate/", "~res/", "~res/~MessageBoxWnd/",
+                                                      "~res/~common/", "~res/~mainWnd/",
+                                                      "~res/~mainWnd/~installBtnAnimate/"}));
+  EXPECT_EQ(DoubleDensity("res/mainWnd/installBtnAnimate/000.png"), "~res/~mainWnd/~installBtnAnimate/000@2x.png");
   for (const auto& [name, data] : skin.files) EXPECT_FALSE(data.empty()) << name;
 }
 
 TEST(ResourcesSkinArchive, ImagesDecodeAtTheirSize) {
   const auto& skin = EmbeddedSkin();
-  for (const Entry& e : kEntries) {
-    if (e.width == 0) continue;
+  for (const Image& e : Images()) {
     SCOPED_TRACE(e.name);
     const auto it = skin.files.find(e.name);
     ASSERT_NE(it, skin.files.end());
-    int w = 0, h = 0, channels = 0;
-    stbi_uc* pixels = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(it->second.data()),
-                                            static_cast<int>(it->second.size()), &w, &h, &channels, 4);
-    ASSERT_NE(pixels, nullptr) << stbi_failure_reason();
-    EXPECT_EQ(w, e.width);
-    EXPECT_EQ(h, e.height);
+    const Decoded d = Decode(it->second);
+    ASSERT_FALSE(d.rgba.empty()) << stbi_failure_reason();
+    EXPECT_EQ(d.width, e.width);
+    EXPECT_EQ(d.height, e.height);
     // Something is drawn: no image is fully transparent.
     bool visible = false;
-    for (int i = 0; i < w * h && !visible; ++i) visible = pixels[i * 4 + 3] != 0;
+    for (std::size_t i = 3; i < d.rgba.size() && !visible; i += 4) visible = d.rgba[i] != 0;
     EXPECT_TRUE(visible);
-    stbi_image_free(pixels);
+  }
+}
+
+// The archive is decompressed in its order, and a window waits only for what
+// it shows: the first page's entries at scale 1 come before every 2x entry,
+// and at scale 2 before the animation's 2x frames.
+TEST(ResourcesSkinArchive, WhatTheFirstPageShowsComesBeforeTheOtherDensityAndTheAnimation) {
+  const std::vector<std::string>& order = EmbeddedSkin().order;
+  const auto position = [&](const std::string& name) {
+    return std::find(order.begin(), order.end(), name) - order.begin();
+  };
+  const auto first = [&](const std::string& prefix) {
+    return std::find_if(order.begin(), order.end(), [&](const std::string& n) { return n.starts_with(prefix); }) -
+           order.begin();
+  };
+  const char* page[] = {"res/mainWnd/bg1.png",      "res/mainWnd/logo.png",   "res/mainWnd/installBtn1.png",
+                        "res/mainWnd/customeBtn1.png", "res/common/minbtn1.png", "res/common/closebtn1.png"};
+  ASSERT_LT(position("mainWnd.xml"), first("~"));
+  for (const char* name : page) {
+    SCOPED_TRACE(name);
+    ASSERT_LT(position(name), first("~"));
+    ASSERT_LT(position(DoubleDensity(name)), first("~res/~mainWnd/~installBtnAnimate/"));
+  }
+}
+
+// A double-density image is the same picture: shrunk by two (each 2x2 block
+// averaged) it is its 1x image but for the antialiasing along edges.
+TEST(ResourcesSkinArchive, DoubleDensityImagesShowTheSamePicture) {
+  const auto& skin = EmbeddedSkin();
+  for (const Entry& e : kEntries) {
+    if (e.width == 0) continue;
+    SCOPED_TRACE(e.name);
+    const Decoded one = Decode(skin.files.at(e.name)), two = Decode(skin.files.at(DoubleDensity(e.name)));
+    ASSERT_EQ(two.width, 2 * one.width);
+    ASSERT_EQ(two.height, 2 * one.height);
+    double difference = 0;
+    for (int y = 0; y < one.height; ++y) {
+      for (int x = 0; x < one.width; ++x) {
+        for (int c = 0; c < 4; ++c) {
+          const auto at = [&](int dx, int dy) {
+            return two.rgba[(static_cast<std::size_t>(2 * y + dy) * two.width + 2 * x + dx) * 4 + c];
+          };
+          const double shrunk = (at(0, 0) + at(1, 0) + at(0, 1) + at(1, 1)) / 4.0;
+          difference += std::abs(shrunk - one.rgba[(static_cast<std::size_t>(y) * one.width + x) * 4 + c]);
+        }
+      }
+    }
+    // Mean difference per channel, out of 255: the small glyph images, mostly
+    // edge, come near 5 (moved by one layout pixel, above 10).
+    EXPECT_LT(difference / (one.width * one.height * 4.0), 6.0);
   }
 }
 

@@ -31,6 +31,7 @@ SkinFiles Unpack(std::span<const std::uint8_t> bytes) {
       break;
     }
     out.files[name] = std::move(data);
+    out.order.push_back(name);
   }
   if (status != ARCHIVE_EOF && out.error.empty()) out.error = archive_error_string(a);
   archive_read_free(a);

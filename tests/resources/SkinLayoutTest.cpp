@@ -274,11 +274,17 @@ TEST(ResourcesSkinLayout, ImagesNamedByTheLayoutsExist) {
     });
   }
   // And every image of the archive is used by some layout, except the
-  // backgrounds the main window sets per page.
+  // backgrounds the main window sets per page; a double-density entry is
+  // used where its image is.
   const std::set<std::string> setByWindow = {"res/mainWnd/bg2.png", "res/mainWnd/bg3.png", "res/mainWnd/bg4.png"};
   for (const auto& [name, data] : files) {
-    if (name.ends_with(".png") && !setByWindow.count(name)) {
-      EXPECT_TRUE(used.count(name)) << name << " is never used";
+    std::string image = name;
+    if (image.ends_with("@2x.png")) {
+      image.replace(image.size() - 7, 7, ".png");
+      std::erase(image, '~');
+    }
+    if (image.ends_with(".png") && !setByWindow.count(image)) {
+      EXPECT_TRUE(used.count(image)) << name << " is never used";
     }
   }
 }

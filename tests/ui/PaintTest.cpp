@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/Text.h"
+#include "platform/UiScale.h"
 #include "tests/ui/SkinFixture.h"
 #include "ui/framework/CheckBox.h"
 #include "ui/framework/Font.h"
@@ -41,12 +42,19 @@ class PaintTest : public ::testing::Test {
     ASSERT_TRUE(root) << Platform::WideToUtf8(builder.GetError().message);
     manager_.AttachDialog(std::move(root));
   }
-  void Paint() {
+  // Paints as a window of that scale does: a surface of the device size
+  // whose device scale is the scale.
+  void Paint(double scale = 1) {
+    manager_.SetScale(scale);
     const Size size = manager_.GetClientSize();
     if (surface_) cairo_surface_destroy(surface_);
-    surface_ = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, size.cx, size.cy);
+    surface_ = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, Platform::ToDevicePixels(size.cx, scale),
+                                          Platform::ToDevicePixels(size.cy, scale));
+    cairo_surface_set_device_scale(surface_, scale, scale);
     manager_.PaintDirty(surface_);
   }
+  int DeviceWidth() { return cairo_image_surface_get_width(surface_); }
+  int DeviceHeight() { return cairo_image_surface_get_height(surface_); }
   std::uint32_t At(int x, int y) { return SkinTest::PixelAt(surface_, x, y); }
   Point Centre(const wchar_t* name) {
     const Rect rc = manager_.FindControl(name)->GetPos();
@@ -222,6 +230,145 @@ TEST_F(PaintTest, FocusMarkShowsInKeyboardModeOnly) {
 // Text that does not fit its rectangle: a multi-line text starts at the top
 // and ends with "…" after its last whole line; a single line ends with "…"
 // where the width runs out, whatever its alignment.
+// ---- At a screen's scale ----
+
+constexpr std::uint32_t kCornerMark = 0xFF00FF00;
+
+TEST_F(PaintTest, AnImageComesFromTheEntryMadeForTheScale) {
+  // "pic" has a double-density entry the 1x one cannot show (columns red and
+  // blue); "only" has none.
+  dir_.Write("pic.png", SkinTest::SolidPng(4, 4, kRed));
+  dir_.Write("pic@2x.png", SkinTest::PngBytes(8, 8, [](int x, int) { return x % 2 ? kBlue : kRed; }));
+  dir_.Write("only.png", SkinTest::SolidPng(4, 4, kGreen));
+  Build(L"<Window size=\"8,4\"><HorizontalLayout>"
+        L"<Control width=\"4\" bkimage=\"pic.png\"/><Control width=\"4\" bkimage=\"only.png\"/>"
+        L"</HorizontalLayout></Window>");
+
+  Paint(1);
+  ASSERT_EQ(DeviceWidth(), 8);
+  for (int x = 0; x < 8; ++x) EXPECT_EQ(At(x, 2), x < 4 ? kRed : kGreen) << x;
+
+  Paint(2);
+  ASSERT_EQ(DeviceWidth(), 16);
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 8; ++x) ASSERT_EQ(At(x, y), x % 2 ? kBlue : kRed) << "pixel for pixel at " << x << "," << y;
+  for (int x = 8; x < 16; ++x) EXPECT_EQ(At(x, 3), kGreen) << "the 1x image, enlarged";
+
+  // At 1.5 the double-density image is shrunk: its columns blend.
+  Paint(1.5);
+  ASSERT_EQ(DeviceWidth(), 12);
+  for (int x = 0; x < 6; ++x) {
+    EXPECT_EQ(At(x, 3) >> 24, 0xFFu) << x;
+    EXPECT_NE(At(x, 3), kRed) << x;
+    EXPECT_NE(At(x, 3) & 0xFF, 0u) << "blue in every column " << x;
+  }
+  for (int x = 6; x < 12; ++x) EXPECT_EQ(At(x, 3), kGreen) << x;
+}
+
+TEST_F(PaintTest, NineGridCornersAndSourcesScaleWithTheImage) {
+  // 12x12 at double density: 4x4 corners with a mark on their diagonal, red
+  // edges, a blue centre.
+  dir_.Write("frame.png", SkinTest::SolidPng(6, 6, kRed));
+  dir_.Write("frame@2x.png", SkinTest::PngBytes(12, 12, [](int x, int y) {
+               const bool corner = (x < 4 || x >= 8) && (y < 4 || y >= 8);
+               if (corner) return (x % 4) == (y % 4) ? kCornerMark : kRed;
+               return (x >= 4 && x < 8 && y >= 4 && y < 8) ? kBlue : kRed;
+             }));
+  Build(L"<Window size=\"24,20\"><HorizontalLayout>"
+        L"<Control width=\"20\" bkimage=\"file='frame.png' corner='2,2,2,2'\"/>"
+        L"<Control width=\"2\" height=\"2\" bkimage=\"file='frame.png' source='4,0,6,2'\"/>"
+        L"</HorizontalLayout></Window>");
+  Paint(2);
+  for (int y = 0; y < 4; ++y) {
+    for (int x = 0; x < 4; ++x) {
+      EXPECT_EQ(At(x, y), x == y ? kCornerMark : kRed) << "top-left corner, 2 units of 2 pixels: " << x << "," << y;
+      EXPECT_EQ(At(36 + x, 36 + y), x == y ? kCornerMark : kRed) << "bottom-right corner " << x << "," << y;
+    }
+  }
+  EXPECT_EQ(At(4, 4), kBlue) << "the centre starts where the corner ends";
+  EXPECT_EQ(At(20, 2), kRed) << "top edge";
+  EXPECT_EQ(At(20, 20), kBlue);
+  // The source 4,0..6,2 is the top-right corner, in the image's units.
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 4; ++x) EXPECT_EQ(At(40 + x, y), x == y ? kCornerMark : kRed) << x << "," << y;
+}
+
+// At a fractional scale a unit's edges fall inside device pixels: each pixel
+// goes whole to one rectangle, so neighbours never blend into a seam and a
+// repaint of one control leaves the picture as it was.
+TEST_F(PaintTest, AtAFractionalScaleRectanglesShareNoPixelAndARepaintChangesNothing) {
+  std::wstring layout = L"<Window size=\"15,2\"><HorizontalLayout>";
+  for (int i = 0; i < 15; ++i)
+    layout += L"<Control name=\"c" + std::to_wstring(i) + L"\" width=\"1\" bkcolor=\"" +
+              (i % 2 ? L"#FF0000FF" : L"#FFFF0000") + L"\"/>";
+  Build(layout + L"</HorizontalLayout></Window>");
+  for (double scale : {1.25, 1.5, 1.75, 2.5}) {
+    SCOPED_TRACE(scale);
+    Paint(scale);
+    std::vector<std::uint32_t> before;
+    for (int x = 0; x < DeviceWidth(); ++x) {
+      before.push_back(At(x, 1));
+      EXPECT_TRUE(At(x, 1) == kRed || At(x, 1) == kBlue) << std::hex << At(x, 1) << " at " << std::dec << x;
+      // The pixel is painted by the unit a click on it reaches.
+      EXPECT_EQ(At(x, 1), Platform::ToLayoutUnit(x, scale) % 2 ? kBlue : kRed) << x;
+    }
+    for (int i = 3; i < 15; i += 4) manager_.FindControl(L"c" + std::to_wstring(i))->Invalidate();
+    manager_.PaintDirty(surface_);
+    for (int x = 0; x < DeviceWidth(); ++x) EXPECT_EQ(At(x, 1), before[static_cast<std::size_t>(x)]) << x;
+  }
+}
+
+TEST_F(PaintTest, AtScaleTwoTheImageCacheKeepsAsManyPicturesAsAtOne) {
+  // Twenty pictures of 256 KiB take 5 MiB at scale 1, their double-density
+  // entries 20 MiB at scale 2.
+  constexpr int kCount = 20;
+  for (int i = 0; i < kCount; ++i) {
+    dir_.Write("f" + std::to_string(i) + ".png", SkinTest::SolidPng(256, 256, kRed));
+    dir_.Write("f" + std::to_string(i) + "@2x.png", SkinTest::SolidPng(512, 512, kBlue));
+  }
+  for (double scale : {1.0, 2.0}) {
+    CWindowManager m;
+    m.SetResources(&resources_);
+    m.SetScale(scale);
+    for (int round = 0; round < 2; ++round)
+      for (int i = 0; i < kCount; ++i) ASSERT_TRUE(m.GetImage(L"f" + std::to_wstring(i) + L".png"));
+    EXPECT_EQ(m.ImageCacheSize(), static_cast<std::size_t>(kCount)) << scale;
+  }
+}
+
+TEST(TextAtAScale, LaidOutAtTheScaledSize) {
+  const CFont font(L"微软雅黑", 14, false, false, false);
+  const TextStyle line{TextStyle::HAlign::Left, TextStyle::VAlign::Top, false};
+  const std::wstring text = L"一键安装 Velmora";
+  const Size one = Render::MeasureText(font, text, line, 0, 1);
+  // Ink rows of the text drawn at the scale, in device pixels.
+  const auto inkHeight = [&](double scale) {
+    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, Platform::ToDevicePixels(200, scale),
+                                                    Platform::ToDevicePixels(40, scale));
+    cairo_surface_set_device_scale(s, scale, scale);
+    cairo_t* cr = cairo_create(s);
+    Render::DrawText(cr, font, {0, 0, 200, 40}, text, 0xFF000000, line);
+    cairo_destroy(cr);
+    int top = -1, bottom = -1;
+    for (int y = 0; y < cairo_image_surface_get_height(s); ++y)
+      for (int x = 0; x < cairo_image_surface_get_width(s); ++x)
+        if (SkinTest::PixelAt(s, x, y) >> 24 > 0x80) {
+          if (top < 0) top = y;
+          bottom = y;
+        }
+    cairo_surface_destroy(s);
+    return bottom - top + 1;
+  };
+  const int inkOne = inkHeight(1);
+  for (double scale : {1.5, 2.0, 3.0}) {
+    SCOPED_TRACE(scale);
+    const Size scaled = Render::MeasureText(font, text, line, 0, scale);
+    EXPECT_NEAR(scaled.cx, one.cx, 3) << "the same size in layout units";
+    EXPECT_NEAR(scaled.cy, one.cy, 2);
+    EXPECT_NEAR(inkHeight(scale), inkOne * scale, 2 * scale) << "glyphs made at the device size";
+  }
+}
+
 TEST(TextFit, TextThatDoesNotFitEndsWithAnEllipsis) {
   const CFont font(L"微软雅黑", 14, false, false, false);
   std::wstring failure;

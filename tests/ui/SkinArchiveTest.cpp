@@ -134,6 +134,40 @@ TEST(SkinArchive, DamagedArchivesNeverCrash) {
   }
 }
 
+// Opened in the background, the archive's entries come out on a thread of
+// its own: each look-up waits for its entry, bytes given for the moment are
+// copied, and an archive dropped half-way stops and goes.
+TEST(SkinArchive, InTheBackgroundEveryEntryComesOutAndTheArchiveMayGoAtAnyTime) {
+  TempDir skin, work;
+  std::vector<std::string> contents;
+  for (int i = 0; i < 40; ++i) {
+    std::string data(20000, '\0');
+    for (std::size_t j = 0; j < data.size(); ++j) data[j] = static_cast<char>((j * 2654435761u + i) >> 13);
+    contents.push_back(data);
+    skin.Write("f" + std::to_string(i) + ".bin", data);
+  }
+  const std::vector<std::uint8_t> good = SkinTest::Pack7z(skin, work);
+  std::unique_ptr<CSkinArchive> archive;
+  {
+    const std::vector<std::uint8_t> forTheMoment = good;
+    archive = CSkinArchive::OpenInBackground(forTheMoment, false);
+  }
+  ASSERT_TRUE(archive->WaitForDatabase());
+  for (int i = 39; i >= 0; --i) {
+    const auto found = archive->Find(L"f" + std::to_wstring(i) + L".bin");
+    ASSERT_TRUE(found) << i;
+    const std::vector<std::uint8_t>* bytes = archive->Bytes(found->index);
+    ASSERT_NE(bytes, nullptr);
+    EXPECT_EQ(std::string(bytes->begin(), bytes->end()), contents[static_cast<std::size_t>(i)]) << i;
+  }
+  EXPECT_FALSE(archive->Find(L"f40.bin"));
+  EXPECT_EQ(archive->Entries().size(), 40u);
+
+  for (int i = 0; i < 4; ++i) CSkinArchive::OpenInBackground(good, true).reset();
+  const std::vector<std::uint8_t> garbage(4096, 0x5A);
+  EXPECT_FALSE(CSkinArchive::OpenInBackground(garbage, false)->WaitForDatabase());
+}
+
 TEST(SkinResources, FolderSourceOutcomes) {
   TempDir dir;
   dir.Write("a.xml", "<Window/>");

@@ -10,10 +10,10 @@
 #include "platform/Window.h"
 #include "tests/support/UiLoop.h"
 #include "tests/support/UiScript.h"
+#include "tests/windows/MainLayoutWindow.h"
 #include "tools/skin-render/SkinRenderer.h"
 #include "ui/framework/SkinResources.h"
 #include "ui/windows/MessageBoxWnd.h"
-#include "ui/windows/SequenceControls.h"
 // X's headers last: they define macros (CursorShape, None ...) that clash with names above.
 #include <X11/keysym.h>
 
@@ -28,12 +28,8 @@ using TestSupport::UiScript;
 
 // The owner the dialogs open over: a window of the main window's layout that
 // counts the messages posted to it.
-class OwnerWindow : public CSkinFrame {
+class OwnerWindow : public MainLayoutWindow {
  public:
-  OwnerWindow() : CSkinFrame(SkinLayout(L"MainWnd.xml")) {}
-  std::unique_ptr<SkinUI::CControlUI> CreateControl(std::wstring_view className) override {
-    return CreateSequenceControl(className);
-  }
   int posted = 0;
 
  protected:

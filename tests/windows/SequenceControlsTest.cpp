@@ -11,6 +11,7 @@
 #include "platform/Resources.h"
 #include "platform/Text.h"
 #include "ui/framework/Container.h"
+#include "ui/framework/Image.h"
 #include "ui/framework/LayoutBuilder.h"
 #include "ui/framework/WindowManager.h"
 #include "ui/windows/SequenceButton.h"
@@ -444,6 +445,21 @@ TEST(SequenceControlsTest, TheSkinsProgressAnimationRunsThroughItsFrames) {
   const std::size_t cached = manager.ImageCacheSize();
   seq->Stop();
   EXPECT_EQ(manager.ImageCacheSize(), cached - 24);
+
+  // At scale 2 every frame is its double-density entry, pixel for pixel.
+  manager.SetScale(2);
+  seq->Start();
+  for (int tick = 1; tick <= 25; ++tick) {
+    ASSERT_TRUE(manager.OnNativeTimer(timer->nativeId));
+    const std::shared_ptr<SkinUI::CImage> frame = manager.GetImage(seq->GetBkImage());
+    ASSERT_NE(frame, nullptr);
+    const auto found = skin.GetArchive()->Find(SkinUI::DoubleDensityName(seq->GetBkImage()));
+    ASSERT_TRUE(found) << "tick " << tick;
+    const auto entryImage = SkinUI::CImage::Decode(*skin.GetArchive()->Bytes(found->index), 0, 2);
+    ASSERT_EQ(frame->Width(), 400);
+    ASSERT_EQ(frame->Density(), 2);
+    for (int i = 0; i < 400; i += 7) ASSERT_EQ(frame->Pixel(i, i), entryImage->Pixel(i, i)) << "tick " << tick;
+  }
 }
 
 }  // namespace

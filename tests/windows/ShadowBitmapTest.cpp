@@ -108,6 +108,33 @@ TEST(ShadowBitmapTest, EdgeFallsLinearlyOverElevenPixels) {
   EXPECT_EQ(right.At(601, 206), 0x6E6E6E6Eu) << "white at alpha 110, premultiplied";
 }
 
+// At a scale the window and its shadow grow together: size, sharpness and
+// offsets multiplied (past their ranges where they must), darkness kept, the
+// fade as long in layout units as at scale 1.
+TEST(ShadowBitmapTest, AtAScaleTheShadowGrowsWithTheWindow) {
+  const ShadowSettings one = MainWindowShadow();
+  const ShadowSettings three = one.Scaled(3);
+  EXPECT_EQ(three.Size(), 18);
+  EXPECT_EQ(three.Sharpness(), 30);
+  EXPECT_EQ(three.XOffset(), 3);
+  EXPECT_EQ(three.Darkness(), 20);
+  EXPECT_EQ(three.Color(), one.Color());
+  EXPECT_EQ(one.Scaled(1.5).Size(), 9);
+  EXPECT_EQ(one.Scaled(1.5).XOffset(), 2) << "1.5 rounds up";
+
+  const ShadowBitmap small = ComputeShadow({600, 400}, RoundRectRegionSpans(600, 400, 1, 0), one);
+  const ShadowBitmap large = ComputeShadow({1200, 800}, RoundRectRegionSpans(1200, 800, 2, 0), one.Scaled(2));
+  ASSERT_EQ(large.width, 2 * small.width);
+  ASSERT_EQ(large.height, 2 * small.height);
+  EXPECT_EQ(large.origin, (SkinUI::Point{2 * small.origin.x, 2 * small.origin.y}));
+  // Right of and below the window: what lies d units out at 1 lies 2d pixels
+  // out at 2, to the bitmap's edge.
+  for (int d = 1; d <= 10; ++d) {
+    EXPECT_NEAR(Alpha(large.At(2 * (601 + d), 600)), Alpha(small.At(601 + d, 300)), 2) << d;
+    EXPECT_NEAR(Alpha(large.At(1200, 2 * (401 + d))), Alpha(small.At(300, 401 + d)), 2) << d;
+  }
+}
+
 TEST(ShadowBitmapTest, NothingShowsWithoutDarknessOrRegion) {
   const auto outline = RoundRectRegionSpans(300, 200, 0, 0);
   const std::vector<RowSpan> noRegion(200);
@@ -197,6 +224,17 @@ TEST(ShadowBitmapTest, ImageShadowIsANineGridAroundTheWindow) {
     for (int x = 8; x < 112 - 10; ++x) ASSERT_EQ(b.At(x, y), 0u) << x << "," << y;
   EXPECT_NE(b.At(7, 30), 0u);
   EXPECT_NE(b.At(60, 8), 0u);
+
+  // At scale 2 the same picture in twice the pixels: the owner and the
+  // margins are layout units.
+  const ShadowBitmap two = DrawImageShadow({100, 50}, *image, {5, 6, 7, 8}, {3, 3, 3, 3}, 2);
+  ASSERT_EQ(two.width, 224);
+  ASSERT_EQ(two.height, 128);
+  EXPECT_EQ(two.origin, (SkinUI::Point{-10, -12}));
+  EXPECT_EQ(two.At(1, 1), image->Pixel(0, 0));
+  EXPECT_EQ(two.At(222, 126), image->Pixel(29, 29));
+  EXPECT_EQ(two.At(2 * 60, 2 * 30), 0u);
+  EXPECT_NE(two.At(2 * 7, 2 * 30), 0u);
 
   const ShadowBitmap plain = DrawImageShadow({100, 50}, *image, {-4, 0, 0, 0}, {});
   EXPECT_EQ(plain.width, 100) << "negative margins count as none";

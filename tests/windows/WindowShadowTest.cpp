@@ -7,9 +7,8 @@
 #include "platform/Resources.h"
 #include "platform/Window.h"
 #include "tests/support/UiLoop.h"
+#include "tests/windows/MainLayoutWindow.h"
 #include "ui/framework/SkinResources.h"
-#include "ui/windows/SequenceControls.h"
-#include "ui/windows/SkinFrame.h"
 // X's headers last: they define macros that clash with names above.
 #include "tests/support/TestDisplay.h"
 
@@ -17,14 +16,6 @@ namespace {
 
 using TestSupport::PumpUntil;
 using TestSupport::TestDisplay;
-
-class MainLayoutWindow : public CSkinFrame {
- public:
-  MainLayoutWindow() : CSkinFrame(SkinLayout(L"MainWnd.xml")) {}
-  std::unique_ptr<SkinUI::CControlUI> CreateControl(std::wstring_view className) override {
-    return CreateSequenceControl(className);
-  }
-};
 
 class WindowShadowTest : public ::testing::Test {
  protected:

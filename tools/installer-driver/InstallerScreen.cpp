@@ -6,6 +6,7 @@
 #include <tuple>
 
 #include "platform/Resources.h"
+#include "platform/UiScale.h"
 #include "tools/skin-render/SkinRenderer.h"
 #include "ui/framework/SkinResources.h"
 // X's headers last: they define macros (CursorShape, None ...) that clash with names above.
@@ -38,16 +39,6 @@ SkinUI::CSkinResources& Skin() {
   return process;
 }
 
-
-// A page as the main window shows it after the page change.
-void PreparePage(SkinRender::CSkinRenderer& r, int page) {
-  r.SelectPage(page);
-  r.Set(L"winCtn", L"bkimage", kBackgrounds[page]);
-  if (page != 2) r.SelectTab(L"titleTabLt", page == 3 ? 2 : 1);
-  r.Set(L"backBtn", L"visible", page == 1 ? L"true" : L"false");
-  r.Set(L"titleGrpCtn", L"visible", page == 2 ? L"false" : L"true");
-}
-
 bool Near(std::uint32_t a, std::uint32_t b) {
   for (int shift : {0, 8, 16})
     if (std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)) > 2) return false;
@@ -56,8 +47,22 @@ bool Near(std::uint32_t a, std::uint32_t b) {
 
 }  // namespace
 
-InstallerScreen::InstallerScreen(TestSupport::TestDisplay& display, Waiter waiter)
-    : display_(display), wait_(std::move(waiter)) {
+void InstallerScreen::ShowPage(int page, const Setter& set) {
+  set(L"mainTabLt", L"selectedid", std::to_wstring(page));
+  set(L"winCtn", L"bkimage", kBackgrounds[page]);
+  if (page != 2) set(L"titleTabLt", L"selectedid", page == 3 ? L"2" : L"1");
+  set(L"backBtn", L"visible", page == 1 ? L"true" : L"false");
+  set(L"titleGrpCtn", L"visible", page == 2 ? L"false" : L"true");
+}
+
+// The edges on the device pixels the window paints them at.
+InstallerScreen::Rect InstallerScreen::Device(const SkinUI::Rect& rc, double scale) {
+  return {Platform::ToDevicePixels(rc.left, scale), Platform::ToDevicePixels(rc.top, scale),
+          Platform::ToDevicePixels(rc.right, scale), Platform::ToDevicePixels(rc.bottom, scale)};
+}
+
+InstallerScreen::InstallerScreen(TestSupport::TestDisplay& display, Waiter waiter, double scale)
+    : display_(display), wait_(std::move(waiter)), scale_(scale) {
   if (!wait_) {
     wait_ = [](const std::function<bool()>& condition, std::chrono::milliseconds limit) {
       return TestSupport::WaitUntil(condition, limit);
@@ -65,8 +70,11 @@ InstallerScreen::InstallerScreen(TestSupport::TestDisplay& display, Waiter waite
   }
   for (int page = 0; page < kPageCount; ++page) {
     SkinRender::CSkinRenderer r(Skin());
+    r.SetScale(scale_);
     r.Build(kLayout);
-    PreparePage(r, page);
+    ShowPage(page, [&r](const wchar_t* name, const wchar_t* attribute, const std::wstring& value) {
+      r.Set(name, attribute, value);
+    });
     if (page == 2) {
       r.Set(L"installPrg", L"value", L"0");
       emptyBar_ = TestSupport::ShotOf(r.Paint());
@@ -79,8 +87,7 @@ InstallerScreen::InstallerScreen(TestSupport::TestDisplay& display, Waiter waite
     for (const wchar_t* name : kNamedControls) {
       const SkinUI::CControlUI* c = r.Manager().FindControl(name);
       if (c == nullptr || !c->IsVisibleInTree() || ControlRect(name).right > 0) continue;
-      const SkinUI::Rect& rc = c->GetPos();
-      controls_.push_back({name, {rc.left, rc.top, rc.right, rc.bottom}});
+      controls_.push_back({name, Device(c->GetPos(), scale_)});
     }
   }
   width_ = pages_[0].width;
@@ -179,6 +186,7 @@ bool InstallerScreen::DialogShowsText(const std::wstring& layout, const std::wst
   cls = cls.substr(0, cls.rfind('.'));
   if (!DialogShows(cls)) return false;
   SkinRender::CSkinRenderer r(Skin());
+  r.SetScale(scale_);
   if (!r.Build(layout)) return false;
   r.Set(L"textLbl", L"text", text);
   r.Set(L"captionLbl", L"text", caption);
@@ -186,9 +194,10 @@ bool InstallerScreen::DialogShowsText(const std::wstring& layout, const std::wst
   const auto [x, y] = VisibleOrigin(display_.FindWindowByClass(cls));
   const Screenshot shot = display_.Grab(x, y, want.width, want.height);
   if (shot.width != want.width) return false;
+  const int cut = Platform::ToDevicePixels(2, scale_);
   for (int row = 0; row < want.height; ++row)
     for (int col = 0; col < want.width; ++col) {
-      const bool corner = (col < 2 || col >= want.width - 2) && (row < 2 || row >= want.height - 2);
+      const bool corner = (col < cut || col >= want.width - cut) && (row < cut || row >= want.height - cut);
       if (!corner && shot.At(col, row) != want.At(col, row)) return false;
     }
   return true;
@@ -200,12 +209,13 @@ bool InstallerScreen::ClickInDialog(const std::wstring& layout, const std::wstri
   cls = cls.substr(0, cls.rfind('.'));
   if (!wait_([&] { return DialogShows(cls); }, limit)) return false;
   SkinRender::CSkinRenderer r(Skin());
+  r.SetScale(scale_);
   if (!r.Build(layout)) return false;
   r.Paint();
   const SkinUI::CControlUI* c = r.Manager().FindControl(control);
   if (c == nullptr) return false;
   const auto [x, y] = VisibleOrigin(display_.FindWindowByClass(cls));
-  const SkinUI::Rect& rc = c->GetPos();
+  const Rect rc = Device(c->GetPos(), scale_);
   display_.Click(x + (rc.left + rc.right) / 2, y + (rc.top + rc.bottom) / 2);
   return true;
 }

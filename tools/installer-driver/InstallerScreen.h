@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "ui/framework/Geometry.h"
+// X's headers last: they define macros that clash with names above.
 #include "tests/support/TestDisplay.h"
 
 namespace InstallerDriver {
@@ -25,9 +27,15 @@ class InstallerScreen {
   // lives in this process).
   using Waiter = std::function<bool(const std::function<bool()>&, std::chrono::milliseconds)>;
 
+  // What the main window changes to show a page, as attribute settings of
+  // its controls (the off-screen renders of the pages are made this way).
+  using Setter = std::function<void(const wchar_t* name, const wchar_t* attribute, const std::wstring& value)>;
+  static void ShowPage(int page, const Setter& set);
+
   // Renders the pages of the main window's layout from the skin built into
-  // this program (the installer's own).
-  explicit InstallerScreen(TestSupport::TestDisplay& display, Waiter waiter = {});
+  // this program (the installer's own), at the scale the window is shown at:
+  // everything on the screen is in device pixels.
+  explicit InstallerScreen(TestSupport::TestDisplay& display, Waiter waiter = {}, double scale = 1);
 
   // Waits for the main window of the process to be mapped and painted.
   bool WaitForWindow(pid_t pid, std::chrono::milliseconds limit);
@@ -47,6 +55,15 @@ class InstallerScreen {
 
   // The centre of a control of the main window on the screen.
   std::pair<int, int> Centre(const std::wstring& control) const;
+  // The window's size on the screen, device pixels.
+  int Width() const { return width_; }
+  int Height() const { return height_; }
+
+  struct Rect {
+    int left = 0, top = 0, right = 0, bottom = 0;
+  };
+  // Where a rectangle of layout units lies on the screen at the scale.
+  static Rect Device(const SkinUI::Rect& rc, double scale);
   void Click(const std::wstring& control);
   // Moves the pointer off the window, so no control shows as hot.
   void MovePointerAway();
@@ -59,9 +76,6 @@ class InstallerScreen {
   double ProgressFill();
 
  private:
-  struct Rect {
-    int left = 0, top = 0, right = 0, bottom = 0;
-  };
   Rect ControlRect(const std::wstring& control) const;
   void Locate();
   // The visible top-left corner of a top-level window.
@@ -69,6 +83,7 @@ class InstallerScreen {
 
   TestSupport::TestDisplay& display_;
   Waiter wait_;
+  double scale_;
   std::vector<TestSupport::Screenshot> pages_;
   // Points where each page differs from every other, dynamic controls left out.
   std::vector<std::vector<std::pair<int, int>>> signatures_;

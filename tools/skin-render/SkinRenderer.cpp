@@ -4,6 +4,7 @@
 #include <fmt/xchar.h>
 
 #include "platform/Text.h"
+#include "platform/UiScale.h"
 #include "ui/framework/AttributeValue.h"
 #include "ui/framework/Button.h"
 #include "ui/framework/Combo.h"
@@ -162,8 +163,11 @@ bool CSkinRenderer::Select(std::wstring_view name, std::size_t start, std::size_
 
 cairo_surface_t* CSkinRenderer::Paint() {
   const SkinUI::Size size = manager_.GetClientSize();
+  const double scale = manager_.GetScale();
   if (surface_) cairo_surface_destroy(surface_);
-  surface_ = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, std::max(1, size.cx), std::max(1, size.cy));
+  surface_ = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, std::max(1, Platform::ToDevicePixels(size.cx, scale)),
+                                        std::max(1, Platform::ToDevicePixels(size.cy, scale)));
+  cairo_surface_set_device_scale(surface_, scale, scale);
   manager_.UpdateLayout();
   cairo_t* cr = cairo_create(surface_);
   manager_.Paint(cr, {0, 0, size.cx, size.cy});

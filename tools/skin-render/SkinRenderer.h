@@ -34,6 +34,9 @@ class CSkinRenderer : private SkinUI::IDialogBuilderCallback {
   bool Select(std::wstring_view name, std::size_t start, std::size_t end);
   // The frame the sequence animations show (frame 0 unless told).
   void SetFrame(int frame) { frame_ = frame; }
+  // The scale to paint at, as a window on a screen of that scale shows the
+  // layout: the picture has the window's device size. 1 unless set.
+  void SetScale(double scale) { manager_.SetScale(scale); }
 
   // Paints the whole client area; the surface stays owned by the renderer.
   cairo_surface_t* Paint();

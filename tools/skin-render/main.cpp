@@ -3,13 +3,14 @@
 //   skin-render [--archive FILE.7z | --folder DIR] --layout NAME --out FILE.png
 //               [--page N] [--tab NAME=N] [--set NAME=ATTRIBUTE:VALUE]
 //               [--hot NAME] [--pushed NAME] [--focus NAME] [--select NAME=START:END]
-//               [--open NAME] [--frame N]
+//               [--open NAME] [--frame N] [--scale S]
 //
 // Without --archive or --folder the skin linked into the program is used.
 // State options apply in the order given, after the layout is built. A
 // disabled control is --set NAME=enabled:false; --focus shows the focus mark
 // (and an edit's caret) as keyboard focus does; --select selects characters
-// of an edit; --open opens a combo's list.
+// of an edit; --open opens a combo's list; --scale paints at a screen's scale
+// (device pixels per layout unit), as the window shows it there.
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -19,6 +20,7 @@
 
 #include "platform/Resources.h"
 #include "platform/Text.h"
+#include "platform/UiScale.h"
 #include "tools/skin-render/SkinRenderer.h"
 
 namespace {
@@ -28,7 +30,7 @@ int Usage() {
       "usage: skin-render [--archive FILE.7z | --folder DIR] --layout NAME --out FILE.png\n"
       "                   [--page N] [--tab NAME=N] [--set NAME=ATTRIBUTE:VALUE]\n"
       "                   [--hot NAME] [--pushed NAME] [--focus NAME] [--select NAME=START:END]\n"
-      "                   [--open NAME] [--frame N]\n",
+      "                   [--open NAME] [--frame N] [--scale S]\n",
       stderr);
   return 2;
 }
@@ -75,8 +77,14 @@ int main(int argc, char** argv) {
   }
 
   SkinRender::CSkinRenderer renderer(resources);
-  for (const auto& [flag, value] : options)
+  for (const auto& [flag, value] : options) {
     if (flag == "--frame") renderer.SetFrame(std::atoi(value.c_str()));
+    if (flag == "--scale") {
+      const std::optional<double> scale = Platform::ParseScaleText(value);
+      if (!scale) return Usage();
+      renderer.SetScale(Platform::NearestHonouredScale(*scale));
+    }
+  }
   if (!renderer.Build(Platform::Utf8ToWide(layout))) return Fail(renderer.Error());
 
   // Numbers that do not read (std::stoi and friends throw) are a usage error.
@@ -111,7 +119,7 @@ int main(int argc, char** argv) {
       } else if (flag == "--open") {
         ok = renderer.Open(value);
       } else if (flag != "--archive" && flag != "--folder" && flag != "--layout" && flag != "--out" &&
-                 flag != "--frame") {
+                 flag != "--frame" && flag != "--scale") {
         return Usage();
       }
       if (!ok) return Fail(renderer.Error().empty() ? L"cannot apply " + Platform::Utf8ToWide(flag) : renderer.Error());

@@ -81,7 +81,7 @@ void CContainerUI::DoPaint(cairo_t* cr, const Rect& paint) {
   if (area.IsEmpty()) return;
   CControlUI::DoPaint(cr, area);
   cairo_save(cr);
-  cairo_rectangle(cr, area.left, area.top, area.Width(), area.Height());
+  Render::RectanglePath(cr, area);
   cairo_clip(cr);
   const Size round = GetBorderRound();
   if (round.cx > 0 && round.cy > 0) {

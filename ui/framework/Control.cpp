@@ -254,7 +254,7 @@ void CControlUI::DoPaint(cairo_t* cr, const Rect& paint) {
   const Rect area = paint.Intersect(pos_);
   if (area.IsEmpty()) return;
   cairo_save(cr);
-  cairo_rectangle(cr, area.left, area.top, area.Width(), area.Height());
+  Render::RectanglePath(cr, area);
   cairo_clip(cr);
   if (borderRound_.cx > 0 && borderRound_.cy > 0) {
     Render::RoundRectPath(cr, pos_.left, pos_.top, pos_.Width(), pos_.Height(), borderRound_);
@@ -295,7 +295,7 @@ bool CControlUI::DrawImage(cairo_t* cr, const CImageSlot& slot, const Rect* area
     how.dest = Rect{whole.left + d.dest.left, whole.top + d.dest.top, std::min(whole.left + d.dest.right, whole.right),
                     std::min(whole.top + d.dest.bottom, whole.bottom)};
   }
-  how.source = d.source.IsZero() ? Rect{0, 0, image->Width(), image->Height()} : d.source;
+  how.source = d.source.IsZero() ? Rect{0, 0, image->LayoutWidth(), image->LayoutHeight()} : d.source;
   how.corner = d.corner;
   how.fade = d.fade;
   how.hole = d.hole;

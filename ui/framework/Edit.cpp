@@ -99,7 +99,7 @@ void CEditUI::ScrollToCaret() {
     scroll_ = 0;
     return;
   }
-  const CTextLine line(m->GetFont(GetFont()), GetRawText());
+  const CTextLine line(m->GetFont(GetFont()), GetRawText(), m->GetScale());
   // One pixel more than the text, for the caret at its end.
   const int extent = line.Width() + 1;
   if (extent <= width) {
@@ -169,7 +169,7 @@ bool CEditUI::OnKey(unsigned key, unsigned modifiers) {
   const bool shift = (modifiers & Modifier::kShift) != 0;
   const bool control = (modifiers & Modifier::kControl) != 0;
   const bool editable = !readOnly_;
-  const CTextLine line(m->GetFont(GetFont()), GetRawText());
+  const CTextLine line(m->GetFont(GetFont()), GetRawText(), m->GetScale());
   const auto [start, end] = GetSel();
   switch (key) {
     case Key::kLeft:
@@ -248,14 +248,14 @@ void CEditUI::DoEvent(TEventUI& event) {
       return;
     case EventType::ButtonDown:
       if (IsEnabled() && m != nullptr) {
-        const CTextLine line(m->GetFont(GetFont()), GetRawText());
+        const CTextLine line(m->GetFont(GetFont()), GetRawText(), m->GetScale());
         MoveCaret(line.IndexAt(event.mouse.x - TextLeft(line)), (event.modifiers & Modifier::kShift) != 0);
         dragging_ = true;
       }
       return;
     case EventType::MouseMove:
       if (dragging_ && m != nullptr) {
-        const CTextLine line(m->GetFont(GetFont()), GetRawText());
+        const CTextLine line(m->GetFont(GetFont()), GetRawText(), m->GetScale());
         MoveCaret(line.IndexAt(event.mouse.x - TextLeft(line)), true);
       }
       return;
@@ -284,13 +284,13 @@ void CEditUI::PaintText(cairo_t* cr) {
   if (m == nullptr) return;
   const Rect area = TextArea();
   if (area.IsEmpty()) return;
-  const CTextLine line(m->GetFont(GetFont()), GetRawText());
+  const CTextLine line(m->GetFont(GetFont()), GetRawText(), m->GetScale());
   const int left = TextLeft(line);
   int top = area.top + (area.Height() - line.Height()) / 2;
   if (GetTextStyle().v == TextStyle::VAlign::Top) top = area.top;
   if (GetTextStyle().v == TextStyle::VAlign::Bottom) top = area.bottom - line.Height();
   cairo_save(cr);
-  cairo_rectangle(cr, area.left, area.top, area.Width(), area.Height());
+  Render::RectanglePath(cr, area);
   cairo_clip(cr);
   const auto [start, end] = GetSel();
   if (IsFocused() && start != end) {

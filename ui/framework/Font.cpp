@@ -30,6 +30,17 @@ CFont::CFont(std::wstring face, int size, bool bold, bool underline, bool italic
   pango_font_description_set_style(description_.get(), italic_ ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
 }
 
+void CFont::ApplyTo(PangoLayout* layout, double scale) const {
+  if (scale == 1.0) {
+    pango_layout_set_font_description(layout, description_.get());
+    return;
+  }
+  PangoFontDescription* scaled = pango_font_description_copy(description_.get());
+  pango_font_description_set_absolute_size(scaled, size_ * scale * PANGO_SCALE);
+  pango_layout_set_font_description(layout, scaled);
+  pango_font_description_free(scaled);
+}
+
 }  // namespace SkinUI
 
 // Fontconfig keeps its process-wide caches behind pointers a leak checker

@@ -24,6 +24,9 @@ class CFont {
   bool Underline() const { return underline_; }
   bool Italic() const { return italic_; }
   const PangoFontDescription* Description() const { return description_.get(); }
+  // Gives the layout this font at its size times the scale: text laid out in
+  // device pixels.
+  void ApplyTo(PangoLayout* layout, double scale) const;
 
  private:
   struct Free {

@@ -1,7 +1,10 @@
 #include "ui/framework/Image.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
+
+#include "platform/UiScale.h"
 
 #define STBI_NO_STDIO
 #define STB_IMAGE_IMPLEMENTATION
@@ -27,8 +30,17 @@ struct StbFree {
 
 }  // namespace
 
-std::shared_ptr<CImage> CImage::Decode(std::span<const std::uint8_t> bytes, std::uint32_t mask) {
-  if (bytes.empty() || bytes.size() > static_cast<std::size_t>(INT_MAX)) return nullptr;
+CImage::CImage(cairo_surface_t* surface, bool hasAlpha, double density, int layoutWidth, int layoutHeight)
+    : surface_(surface),
+      width_(cairo_image_surface_get_width(surface)),
+      height_(cairo_image_surface_get_height(surface)),
+      hasAlpha_(hasAlpha),
+      density_(density),
+      layoutWidth_(layoutWidth),
+      layoutHeight_(layoutHeight) {}
+
+std::shared_ptr<CImage> CImage::Decode(std::span<const std::uint8_t> bytes, std::uint32_t mask, int density) {
+  if (bytes.empty() || bytes.size() > static_cast<std::size_t>(INT_MAX) || density < 1) return nullptr;
   const auto* data = reinterpret_cast<const stbi_uc*>(bytes.data());
   const int length = static_cast<int>(bytes.size());
   int w = 0, h = 0, channels = 0;
@@ -67,7 +79,8 @@ std::shared_ptr<CImage> CImage::Decode(std::span<const std::uint8_t> bytes, std:
     }
   }
   cairo_surface_mark_dirty(surface);
-  return std::shared_ptr<CImage>(new CImage(surface, w, h, hasAlpha));
+  return std::shared_ptr<CImage>(
+      new CImage(surface, hasAlpha, density, (w + density - 1) / density, (h + density - 1) / density));
 }
 
 std::shared_ptr<CImage> CImage::Solid(std::uint32_t argb) {
@@ -80,7 +93,30 @@ std::shared_ptr<CImage> CImage::Solid(std::uint32_t argb) {
   const std::uint32_t pixel = (a << 24) | (r << 16) | (g << 8) | b;
   std::memcpy(cairo_image_surface_get_data(surface), &pixel, sizeof pixel);
   cairo_surface_mark_dirty(surface);
-  return std::shared_ptr<CImage>(new CImage(surface, 1, 1, a != 255));
+  return std::shared_ptr<CImage>(new CImage(surface, a != 255, 1, 1, 1));
+}
+
+std::shared_ptr<CImage> CImage::Resampled(double density) const {
+  if (!(density > 0)) return nullptr;
+  const int w = std::max(1, Platform::ToDevicePixels(layoutWidth_, density));
+  const int h = std::max(1, Platform::ToDevicePixels(layoutHeight_, density));
+  if (static_cast<std::int64_t>(w) * h > kMaxPixels) return nullptr;
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+  if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(surface);
+    return nullptr;
+  }
+  cairo_t* cr = cairo_create(surface);
+  cairo_scale(cr, static_cast<double>(w) / width_, static_cast<double>(h) / height_);
+  cairo_set_source_surface(cr, surface_, 0, 0);
+  cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+  // The edges keep their pixels rather than fading into the transparent outside.
+  cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
+  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+  cairo_paint(cr);
+  cairo_destroy(cr);
+  cairo_surface_flush(surface);
+  return std::shared_ptr<CImage>(new CImage(surface, hasAlpha_, density, layoutWidth_, layoutHeight_));
 }
 
 CImage::~CImage() { cairo_surface_destroy(surface_); }

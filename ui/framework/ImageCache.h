@@ -21,6 +21,9 @@ class CImageCache {
 
   explicit CImageCache(std::size_t budget = kDefaultBudget) : budget_(budget) {}
 
+  // A new budget; entries beyond it go at the next Put.
+  void SetBudget(std::size_t budget) { budget_ = budget; }
+
   // The entry for the name (possibly a remembered miss), or nothing when the
   // name is not cached; a hit becomes the most recently used.
   const std::shared_ptr<CImage>* Find(std::wstring_view name);

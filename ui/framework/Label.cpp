@@ -94,7 +94,7 @@ Size CLabelUI::MeasureText() const {
   CWindowManager* m = GetManager();
   if (m == nullptr) return {};
   const Rect area = GetPos().Deflate(textPadding_);
-  return Render::MeasureText(m->GetFont(font_), GetText(), style_, area.Width());
+  return Render::MeasureText(m->GetFont(font_), GetText(), style_, area.Width(), m->GetScale());
 }
 
 void CLabelUI::PaintText(cairo_t* cr) {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/Text.h"
+#include "platform/UiScale.h"
 #include "ui/framework/AttributeValue.h"
 #include "ui/framework/Font.h"
 #include "ui/framework/Image.h"
@@ -19,22 +20,37 @@ void SetColor(cairo_t* cr, std::uint32_t argb) {
                         (argb >> 24) / 255.0);
 }
 
+// A layout coordinate moved to the device pixel its edge falls on.
+double Snap(int units, double scale) { return scale == 1.0 ? units : Platform::ToDevicePixels(units, scale) / scale; }
+
 // Draws the source part of the image into the destination, stretched or tiled.
-void DrawPart(cairo_t* cr, cairo_surface_t* image, const Rect& dst, const Rect& src, bool tileX, bool tileY,
+void DrawPart(cairo_t* cr, const CImage& image, const Rect& dst, const Rect& src, bool tileX, bool tileY,
               double alpha) {
   if (dst.IsEmpty() || src.IsEmpty()) return;
-  cairo_surface_t* part = cairo_surface_create_for_rectangle(image, src.left, src.top, src.Width(), src.Height());
+  const double k = image.Density();
+  const int px = Platform::ToDevicePixels(src.left, k), py = Platform::ToDevicePixels(src.top, k);
+  const int pw = std::min(Platform::ToDevicePixels(src.right, k), image.Width()) - px;
+  const int ph = std::min(Platform::ToDevicePixels(src.bottom, k), image.Height()) - py;
+  const double d = DeviceScale(cr);
+  const double left = Snap(dst.left, d), top = Snap(dst.top, d);
+  const double width = Snap(dst.right, d) - left, height = Snap(dst.bottom, d) - top;
+  if (pw <= 0 || ph <= 0 || width <= 0 || height <= 0) return;
+  cairo_surface_t* part = cairo_surface_create_for_rectangle(image.Surface(), px, py, pw, ph);
   cairo_pattern_t* pattern = cairo_pattern_create_for_surface(part);
-  const double sx = tileX ? 1.0 : static_cast<double>(src.Width()) / dst.Width();
-  const double sy = tileY ? 1.0 : static_cast<double>(src.Height()) / dst.Height();
+  // Image pixels per layout unit. A part as large as its source, at the
+  // screen's density, is copied pixel for pixel from where its destination
+  // starts (a pixel it is short at a fractional scale repeats its edge).
+  const bool copy = !tileX && !tileY && dst.Width() == src.Width() && dst.Height() == src.Height() && k == d;
+  const double sx = copy || tileX ? k : pw / width;
+  const double sy = copy || tileY ? k : ph / height;
   cairo_matrix_t m;
   cairo_matrix_init_scale(&m, sx, sy);
-  cairo_matrix_translate(&m, -dst.left, -dst.top);
+  cairo_matrix_translate(&m, -left, -top);
   cairo_pattern_set_matrix(pattern, &m);
   cairo_pattern_set_extend(pattern, tileX || tileY ? CAIRO_EXTEND_REPEAT : CAIRO_EXTEND_PAD);
-  cairo_pattern_set_filter(pattern, sx == 1.0 && sy == 1.0 ? CAIRO_FILTER_NEAREST : CAIRO_FILTER_BILINEAR);
+  cairo_pattern_set_filter(pattern, sx == d && sy == d ? CAIRO_FILTER_NEAREST : CAIRO_FILTER_BILINEAR);
   cairo_save(cr);
-  cairo_rectangle(cr, dst.left, dst.top, dst.Width(), dst.Height());
+  cairo_rectangle(cr, left, top, width, height);
   cairo_clip(cr);
   cairo_set_source(cr, pattern);
   if (alpha >= 1.0) {
@@ -64,9 +80,12 @@ void Split(int start, int end, int lead, int trail, int (&out)[4]) {
   out[3] = end;
 }
 
-PangoLayout* MakeLayout(cairo_t* cr, const CFont& font, std::wstring_view text, TextStyle style, int width) {
+// A layout in device pixels: the font at its size times the scale, a
+// wrapping width given in device pixels.
+PangoLayout* MakeLayout(cairo_t* cr, const CFont& font, std::wstring_view text, TextStyle style, int width,
+                        double scale) {
   PangoLayout* layout = pango_cairo_create_layout(cr);
-  pango_layout_set_font_description(layout, font.Description());
+  font.ApplyTo(layout, scale);
   const std::string utf8 = Platform::WideToUtf8(text);
   pango_layout_set_text(layout, utf8.data(), static_cast<int>(utf8.size()));
   if (font.Underline()) {
@@ -87,13 +106,27 @@ PangoLayout* MakeLayout(cairo_t* cr, const CFont& font, std::wstring_view text, 
   return layout;
 }
 
+int ToUnits(int device, double scale) { return static_cast<int>(std::ceil(device / scale)); }
+
 }  // namespace
+
+double DeviceScale(cairo_t* cr) {
+  double x = 1, y = 1;
+  cairo_surface_get_device_scale(cairo_get_group_target(cr), &x, &y);
+  return x;
+}
+
+void RectanglePath(cairo_t* cr, const Rect& rc) {
+  const double d = DeviceScale(cr);
+  const double left = Snap(rc.left, d), top = Snap(rc.top, d);
+  cairo_rectangle(cr, left, top, Snap(rc.right, d) - left, Snap(rc.bottom, d) - top);
+}
 
 void FillRect(cairo_t* cr, const Rect& rc, std::uint32_t argb) {
   if (!IsVisibleColor(argb) || rc.IsEmpty()) return;
   cairo_save(cr);
   SetColor(cr, argb);
-  cairo_rectangle(cr, rc.left, rc.top, rc.Width(), rc.Height());
+  RectanglePath(cr, rc);
   cairo_fill(cr);
   cairo_restore(cr);
 }
@@ -131,11 +164,11 @@ void DrawBorder(cairo_t* cr, const Rect& rc, int size, std::uint32_t argb, Size 
 }
 
 void DrawImage(cairo_t* cr, const CImage& image, const ImageDraw& how) {
-  const Rect src = how.source.Intersect({0, 0, image.Width(), image.Height()});
+  const Rect src = how.source.Intersect({0, 0, image.LayoutWidth(), image.LayoutHeight()});
   if (how.dest.IsEmpty() || src.IsEmpty() || how.fade <= 0) return;
   const double alpha = std::min(how.fade, 255) / 255.0;
   if (how.corner.IsZero()) {
-    DrawPart(cr, image.Surface(), how.dest, src, how.xtiled, how.ytiled, alpha);
+    DrawPart(cr, image, how.dest, src, how.xtiled, how.ytiled, alpha);
     return;
   }
   int sx[4], sy[4], dx[4], dy[4];
@@ -149,7 +182,7 @@ void DrawImage(cairo_t* cr, const CImage& image, const ImageDraw& how) {
       // Corners keep their size; edges and the centre stretch (or tile) where they grow.
       const bool tileX = how.xtiled && col == 1;
       const bool tileY = how.ytiled && row == 1;
-      DrawPart(cr, image.Surface(), {dx[col], dy[row], dx[col + 1], dy[row + 1]},
+      DrawPart(cr, image, {dx[col], dy[row], dx[col + 1], dy[row + 1]},
                {sx[col], sy[row], sx[col + 1], sy[row + 1]}, tileX, tileY, alpha);
     }
   }
@@ -159,53 +192,58 @@ TextPlacement DrawText(cairo_t* cr, const CFont& font, const Rect& rc, std::wstr
                        TextStyle style) {
   TextPlacement placed;
   if (text.empty() || rc.IsEmpty() || !IsVisibleColor(argb)) return placed;
-  PangoLayout* layout = MakeLayout(cr, font, text, style, rc.Width());
+  // Everything below is in device pixels.
+  const double s = DeviceScale(cr);
+  const double left = rc.left * s, top = rc.top * s, right = rc.right * s, bottom = rc.bottom * s;
+  const int width = Platform::ToDevicePixels(rc.Width(), s), height = Platform::ToDevicePixels(rc.Height(), s);
+  PangoLayout* layout = MakeLayout(cr, font, text, style, width, s);
   int w = 0, h = 0;
   pango_layout_get_pixel_size(layout, &w, &h);
   bool overflow = false;
-  if (style.multiline && h > rc.Height()) {
+  if (style.multiline && h > height) {
     // Too tall: the lines that fit from the top, the last one ending in "…".
-    pango_layout_set_height(layout, rc.Height() * PANGO_SCALE);
+    pango_layout_set_height(layout, height * PANGO_SCALE);
     pango_layout_set_ellipsize(layout, PANGO_ELLIPSIZE_END);
     overflow = true;
-  } else if (!style.multiline && w > rc.Width()) {
-    pango_layout_set_width(layout, rc.Width() * PANGO_SCALE);
+  } else if (!style.multiline && w > width) {
+    pango_layout_set_width(layout, width * PANGO_SCALE);
     pango_layout_set_ellipsize(layout, PANGO_ELLIPSIZE_END);
   }
   pango_layout_get_pixel_size(layout, &w, &h);
-  double x = rc.left;
+  double x = std::ceil(left);
   if (!style.multiline) {
-    if (style.h == TextStyle::HAlign::Center) x = rc.left + (rc.Width() - w) / 2.0;
-    if (style.h == TextStyle::HAlign::Right) x = rc.right - w;
-    x = std::floor(std::max(x, static_cast<double>(rc.left)));
+    if (style.h == TextStyle::HAlign::Center) x = left + (width - w) / 2.0;
+    if (style.h == TextStyle::HAlign::Right) x = right - w;
+    x = std::max(std::floor(x), std::ceil(left));
   }
-  double y = rc.top;
+  double y = std::ceil(top);
   if (!overflow) {
-    if (style.v == TextStyle::VAlign::Center) y = std::floor(rc.top + (rc.Height() - h) / 2.0);
-    if (style.v == TextStyle::VAlign::Bottom) y = rc.bottom - h;
+    if (style.v == TextStyle::VAlign::Center) y = std::floor(top + (height - h) / 2.0);
+    if (style.v == TextStyle::VAlign::Bottom) y = std::floor(bottom - h);
   }
   cairo_save(cr);
-  cairo_rectangle(cr, rc.left, rc.top, rc.Width(), rc.Height());
+  RectanglePath(cr, rc);
   cairo_clip(cr);
   SetColor(cr, argb);
+  if (s != 1.0) cairo_scale(cr, 1 / s, 1 / s);
   cairo_move_to(cr, x, y);
   pango_cairo_show_layout(cr, layout);
   cairo_restore(cr);
-  placed = {x, y, {w, h}, pango_layout_is_ellipsized(layout) != FALSE};
+  placed = {x / s, y / s, {ToUnits(w, s), ToUnits(h, s)}, pango_layout_is_ellipsized(layout) != FALSE};
   g_object_unref(layout);
   return placed;
 }
 
-Size MeasureText(const CFont& font, std::wstring_view text, TextStyle style, int width) {
+Size MeasureText(const CFont& font, std::wstring_view text, TextStyle style, int width, double scale) {
   cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
   cairo_t* cr = cairo_create(surface);
-  PangoLayout* layout = MakeLayout(cr, font, text, style, width);
+  PangoLayout* layout = MakeLayout(cr, font, text, style, Platform::ToDevicePixels(width, scale), scale);
   int w = 0, h = 0;
   pango_layout_get_pixel_size(layout, &w, &h);
   g_object_unref(layout);
   cairo_destroy(cr);
   cairo_surface_destroy(surface);
-  return {w, h};
+  return {ToUnits(w, scale), ToUnits(h, scale)};
 }
 
 }  // namespace SkinUI::Render

@@ -4,6 +4,7 @@
 #include <archive_entry.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 
@@ -36,25 +37,76 @@ bool ReadEntryData(archive* a, std::uint64_t limit, std::vector<std::uint8_t>& o
 }  // namespace
 
 std::unique_ptr<CSkinArchive> CSkinArchive::Open(std::span<const std::uint8_t> bytes) {
-  if (bytes.empty()) return nullptr;
+  std::unique_ptr<CSkinArchive> result(new CSkinArchive);
+  result->Decompress(bytes);
+  if (!result->databaseRead_) return nullptr;
+  return result;
+}
+
+std::unique_ptr<CSkinArchive> CSkinArchive::OpenInBackground(std::span<const std::uint8_t> bytes,
+                                                              bool outliveArchive) {
+  std::unique_ptr<CSkinArchive> result(new CSkinArchive);
+  if (!outliveArchive) {
+    result->copy_.assign(bytes.begin(), bytes.end());
+    bytes = result->copy_;
+  }
+  CSkinArchive* archive = result.get();
+  archive->thread_ = std::thread([archive, bytes] {
+    archive->Decompress(bytes);
+    // A copy of the compressed bytes is no longer needed.
+    std::vector<std::uint8_t>().swap(archive->copy_);
+  });
+  return result;
+}
+
+CSkinArchive::~CSkinArchive() {
+  stop_ = true;
+  if (thread_.joinable()) thread_.join();
+}
+
+void CSkinArchive::Publish(Entry entry) {
+  {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    entries_.push_back(std::move(entry));
+  }
+  changed_.notify_all();
+}
+
+void CSkinArchive::Finish(bool databaseRead) {
+  {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    databaseRead_ = databaseRead_ || databaseRead;
+    databaseKnown_ = done_ = true;
+  }
+  changed_.notify_all();
+}
+
+void CSkinArchive::Decompress(std::span<const std::uint8_t> bytes) {
+  if (bytes.empty()) return Finish(false);
   std::unique_ptr<archive, ArchiveCloser> a(archive_read_new());
-  if (!a) return nullptr;
+  if (!a) return Finish(false);
   archive_read_support_format_7zip(a.get());
   archive_read_support_filter_all(a.get());
-  if (archive_read_open_memory(a.get(), bytes.data(), bytes.size()) != ARCHIVE_OK) return nullptr;
+  if (archive_read_open_memory(a.get(), bytes.data(), bytes.size()) != ARCHIVE_OK) return Finish(false);
 
-  std::unique_ptr<CSkinArchive> result(new CSkinArchive);
   std::uint64_t total = 0;
-  for (int index = 0;; ++index) {
+  for (int index = 0; !stop_; ++index) {
     archive_entry* entry = nullptr;
     const int rc = archive_read_next_header(a.get(), &entry);
     if (rc == ARCHIVE_EOF) break;
     if (rc < ARCHIVE_WARN) {
       // The database itself is unreadable only when not even the first header came.
-      if (index == 0) return nullptr;
+      if (index == 0) return Finish(false);
       LogRecord(L"skin archive: stopped at entry %d: %s\r\n", index,
                 Platform::Utf8ToWide(archive_error_string(a.get()) ? archive_error_string(a.get()) : ""));
       break;
+    }
+    if (index == 0) {
+      {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        databaseKnown_ = databaseRead_ = true;
+      }
+      changed_.notify_all();
     }
     if (archive_entry_filetype(entry) == AE_IFDIR) continue;
     const char* utf8 = archive_entry_pathname_utf8(entry);
@@ -83,9 +135,21 @@ std::unique_ptr<CSkinArchive> CSkinArchive::Open(std::span<const std::uint8_t> b
     record.bytes.shrink_to_fit();
     record.size = record.bytes.size();
     total += record.size;
-    result->entries_.push_back(std::move(record));
+    Publish(std::move(record));
   }
-  return result;
+  Finish(true);
+}
+
+bool CSkinArchive::WaitForDatabase() const {
+  std::unique_lock<std::mutex> lock(mutex_);
+  changed_.wait(lock, [this] { return databaseKnown_; });
+  return databaseRead_;
+}
+
+const std::deque<CSkinArchive::Entry>& CSkinArchive::Entries() const {
+  std::unique_lock<std::mutex> lock(mutex_);
+  changed_.wait(lock, [this] { return done_; });
+  return entries_;
 }
 
 std::unique_ptr<CSkinArchive> CSkinArchive::Open(const std::wstring& path) {
@@ -104,14 +168,18 @@ std::optional<CSkinArchive::Found> CSkinArchive::Find(std::wstring_view name) co
   std::wstring wanted(name);
   for (wchar_t& c : wanted)
     if (c == L'\\') c = L'/';
-  for (const Entry& e : entries_) {
-    if (e.nameLength != wanted.size() + 1) continue;
-    if (EqualsIgnoringCase(e.name, wanted)) return Found{e.index, e.size};
+  std::unique_lock<std::mutex> lock(mutex_);
+  for (std::size_t checked = 0;; changed_.wait(lock)) {
+    for (; checked < entries_.size(); ++checked) {
+      const Entry& e = entries_[checked];
+      if (e.nameLength == wanted.size() + 1 && EqualsIgnoringCase(e.name, wanted)) return Found{e.index, e.size};
+    }
+    if (done_) return std::nullopt;
   }
-  return std::nullopt;
 }
 
 const CSkinArchive::Entry* CSkinArchive::ByIndex(int index) const {
+  const std::lock_guard<std::mutex> lock(mutex_);
   for (const Entry& e : entries_)
     if (e.index == index) return &e;
   return nullptr;

@@ -1,14 +1,21 @@
 // The skin: a 7z archive whose entries are all decompressed once, when it is
-// opened, and then served by name out of memory.
+// opened, and then served by name out of memory. Opened in the background,
+// its entries come out one after the other on a thread of its own while the
+// program goes on; a look-up waits only until its entry is out.
 #pragma once
 
+#include <atomic>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 namespace SkinUI {
@@ -37,21 +44,45 @@ class CSkinArchive {
   // part-way keeps the entries before it.
   static std::unique_ptr<CSkinArchive> Open(std::span<const std::uint8_t> bytes);
   static std::unique_ptr<CSkinArchive> Open(const std::wstring& path);
+  // Returns at once; a thread of its own decompresses the bytes, which the
+  // archive copies unless told they outlive it. WaitForDatabase tells whether
+  // the archive could be read.
+  static std::unique_ptr<CSkinArchive> OpenInBackground(std::span<const std::uint8_t> bytes, bool outliveArchive);
 
-  // "\" counts as "/", letter case is ignored; the first match in archive order wins.
+  // Stops a decompression still under way (the entries out so far stay).
+  ~CSkinArchive();
+  CSkinArchive(const CSkinArchive&) = delete;
+  CSkinArchive& operator=(const CSkinArchive&) = delete;
+
+  bool WaitForDatabase() const;
+  // "\" counts as "/", letter case is ignored; the first match in archive
+  // order wins. Waits until the entry is out, or all are.
   std::optional<Found> Find(std::wstring_view name) const;
   // Copies the whole entry into `destination`, which must hold its size.
   bool Unpack(int index, std::span<std::uint8_t> destination) const;
   // The entry's bytes without copying; null for an unknown index.
   const std::vector<std::uint8_t>* Bytes(int index) const;
 
-  const std::vector<Entry>& Entries() const { return entries_; }
+  // Every entry, once all are out.
+  const std::deque<Entry>& Entries() const;
 
  private:
   CSkinArchive() = default;
+  // Reads the database and every entry, publishing each as it comes out.
+  void Decompress(std::span<const std::uint8_t> bytes);
+  void Publish(Entry entry);
+  void Finish(bool databaseRead);
   const Entry* ByIndex(int index) const;
 
-  std::vector<Entry> entries_;
+  mutable std::mutex mutex_;
+  mutable std::condition_variable changed_;
+  std::deque<Entry> entries_;  // an entry never moves once published
+  bool databaseKnown_ = false;
+  bool databaseRead_ = false;
+  bool done_ = false;
+  std::atomic<bool> stop_{false};
+  std::vector<std::uint8_t> copy_;  // the compressed archive, while a thread reads it
+  std::thread thread_;
 };
 
 }  // namespace SkinUI

@@ -62,14 +62,15 @@ void CSkinResources::SetResourcePath(std::wstring folder) {
 bool CSkinResources::SetResourceArchive(std::span<const std::uint8_t> bytes) {
   if (zipName_ == kMemoryArchiveName) return archive_ != nullptr;
   zipName_ = kMemoryArchiveName;
-  archive_ = pending_.valid() ? pending_.get() : CSkinArchive::Open(bytes);
+  archive_ = prepared_ ? std::move(prepared_) : CSkinArchive::OpenInBackground(bytes, false);
+  if (!archive_->WaitForDatabase()) archive_.reset();
   ++openCount_;
   return archive_ != nullptr;
 }
 
 void CSkinResources::PrepareArchive(std::span<const std::uint8_t> bytes) {
-  if (zipName_ == kMemoryArchiveName || pending_.valid()) return;
-  pending_ = std::async(std::launch::async, [bytes] { return CSkinArchive::Open(bytes); });
+  if (zipName_ == kMemoryArchiveName || prepared_) return;
+  prepared_ = CSkinArchive::OpenInBackground(bytes, true);
 }
 
 std::wstring CSkinResources::OnDisk(std::wstring_view name) const {
@@ -143,17 +144,46 @@ LoadedText CSkinResources::LoadLayoutText(std::wstring_view name, LayoutEncoding
   return result;
 }
 
-std::shared_ptr<CImage> CSkinResources::LoadImage(std::wstring_view name, std::uint32_t mask) const {
+std::wstring DoubleDensityName(std::wstring_view name) {
+  const std::size_t folder = name.find_last_of(L"\\/");
+  const std::size_t file = folder == std::wstring_view::npos ? 0 : folder + 1;
+  const std::size_t dot = name.rfind(L'.');
+  const std::size_t extension = dot == std::wstring_view::npos || dot < file ? name.size() : dot;
+  std::wstring out;
+  bool componentStart = true;
+  for (std::size_t i = 0; i < file; ++i) {
+    if (componentStart) out += L'~';
+    out += name[i];
+    componentStart = name[i] == L'\\' || name[i] == L'/';
+  }
+  out += name.substr(file, extension - file);
+  out += L"@2x";
+  out += name.substr(extension);
+  return out;
+}
+
+std::shared_ptr<CImage> CSkinResources::LoadImage(std::wstring_view name, std::uint32_t mask, int scale) const {
   if (name.empty()) return nullptr;
+  struct Candidate {
+    std::wstring name;
+    int scale;
+  };
+  std::vector<Candidate> candidates;
+  if (scale >= 2) candidates.push_back({DoubleDensityName(name), 2});
+  candidates.push_back({std::wstring(name), 1});
   if (archive_) {
-    if (const auto found = archive_->Find(name)) {
-      if (const auto* bytes = archive_->Bytes(found->index)) return CImage::Decode(*bytes, mask);
+    for (const Candidate& c : candidates) {
+      if (const auto found = archive_->Find(c.name)) {
+        if (const auto* bytes = archive_->Bytes(found->index)) return CImage::Decode(*bytes, mask, c.scale);
+      }
     }
   }
-  std::vector<std::uint8_t> bytes;
-  std::wstring error;
-  if (!ReadFile(OnDisk(name), kMaxImageFileSize, bytes, error)) return nullptr;
-  return CImage::Decode(bytes, mask);
+  for (const Candidate& c : candidates) {
+    std::vector<std::uint8_t> bytes;
+    std::wstring error;
+    if (ReadFile(OnDisk(c.name), kMaxImageFileSize, bytes, error)) return CImage::Decode(bytes, mask, c.scale);
+  }
+  return nullptr;
 }
 
 }  // namespace SkinUI

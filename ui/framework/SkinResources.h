@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstdint>
-#include <future>
 #include <memory>
 #include <span>
 #include <string>
@@ -36,11 +35,12 @@ class CSkinResources {
   const std::wstring& GetResourcePath() const { return folder_; }
 
   // Opens the skin from bytes, once: a second call while "membuffer" is set is
-  // ignored. Returns whether an archive is open.
+  // ignored. Returns whether an archive is open. Its entries come out in the
+  // background; a look-up waits only for its own.
   bool SetResourceArchive(std::span<const std::uint8_t> bytes);
-  // Starts opening the skin from the same bytes on a thread of its own, so
-  // that decompressing it overlaps the program's other start-up work; the
-  // next SetResourceArchive takes the result. The bytes must outlive it.
+  // Starts opening the skin from the same bytes already, so that
+  // decompressing it overlaps the program's other start-up work; the next
+  // SetResourceArchive takes this archive. The bytes must outlive it.
   void PrepareArchive(std::span<const std::uint8_t> bytes);
   const std::wstring& GetResourceZip() const { return zipName_; }
   const CSkinArchive* GetArchive() const { return archive_.get(); }
@@ -48,8 +48,9 @@ class CSkinResources {
   int ArchiveOpenCount() const { return openCount_; }
 
   LoadedText LoadLayoutText(std::wstring_view name, LayoutEncoding encoding) const;
-  // From the archive, else from disk; null when missing or undecodable.
-  std::shared_ptr<CImage> LoadImage(std::wstring_view name, std::uint32_t mask) const;
+  // From the archive, else from disk; null when missing or undecodable. At
+  // a scale of 2 the image's double-density entry is taken where there is one.
+  std::shared_ptr<CImage> LoadImage(std::wstring_view name, std::uint32_t mask, int scale = 1) const;
 
  private:
   bool ReadFile(const std::wstring& path, std::uint64_t limit, std::vector<std::uint8_t>& out,
@@ -59,9 +60,17 @@ class CSkinResources {
   std::wstring folder_;
   std::wstring zipName_;
   std::unique_ptr<CSkinArchive> archive_;
-  std::future<std::unique_ptr<CSkinArchive>> pending_;
+  std::unique_ptr<CSkinArchive> prepared_;
   int openCount_ = 0;
 };
+
+// The name of an image's double-density entry: "~" before every folder name
+// and "@2x" before the extension ("res\mainWnd\bg1.png" ->
+// "~res\~mainWnd\bg1@2x.png"). 7z orders a solid block by name: the 2x tree
+// follows the 1x one, and in each a folder's files come before its
+// sub-folders, so a first page's images are decompressed before the
+// animation's frames.
+std::wstring DoubleDensityName(std::wstring_view name);
 
 // Decodes layout bytes: UTF-8 (BOM optional), UTF-16 (BOM required) or the
 // ANSI code page. False for UTF-16 without a byte-order mark.

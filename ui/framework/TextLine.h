@@ -1,7 +1,9 @@
 // One line of text laid out by Pango in a window font, for editing: where
 // the caret stands before each character, which character a point hits, and
 // the cursor positions (whole characters, as Pango's text analysis says).
-// Indexes count wide characters of the text, 0 to its length.
+// Indexes count wide characters of the text, 0 to its length. The line is
+// laid out in device pixels at the window's scale; what it tells and takes is
+// in layout units.
 #pragma once
 
 #include <cairo.h>
@@ -18,7 +20,7 @@ class CFont;
 
 class CTextLine {
  public:
-  CTextLine(const CFont& font, std::wstring_view text);
+  CTextLine(const CFont& font, std::wstring_view text, double scale = 1);
   ~CTextLine();
   CTextLine(const CTextLine&) = delete;
   CTextLine& operator=(const CTextLine&) = delete;
@@ -43,6 +45,7 @@ class CTextLine {
   cairo_t* cr_;
   PangoLayout* layout_;
   std::vector<int> bytes_;  // UTF-8 offset of each character, and of the end
+  double scale_;
   int width_ = 0;
   int height_ = 0;
 };

@@ -1,13 +1,13 @@
 #include "ui/framework/WindowImplBase.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdlib>
 
 #include "platform/ErrorBox.h"
 #include "platform/Paths.h"
 #include "platform/Resources.h"
 #include "platform/Text.h"
+#include "platform/UiScale.h"
 #include "platform/Window.h"
 #include "platform/WindowRegion.h"
 #include "ui/framework/Button.h"
@@ -152,6 +152,7 @@ std::intptr_t WindowImplBase::OnCreate(std::uintptr_t, std::intptr_t, bool& hand
   manager_.SetTimerHost(&host_);
   manager_.SetAsyncWakeup([window] { Platform::PostMessage(window, kWakeupMessage); });
   manager_.SetInstancePath(Platform::ParentFolder(Platform::ExecutablePath()));
+  manager_.SetScale(Platform::UiScale());
   AddMessageFilter(this);
 
   if (GetResourceType() == UILIB_RESOURCETYPE::ZipResource && manager_.GetResources().GetArchive() == nullptr) {
@@ -217,11 +218,12 @@ std::intptr_t WindowImplBase::OnSize(std::uintptr_t wParam, std::intptr_t lParam
 void WindowImplBase::ApplyRegion() {
   const Size corner = manager_.GetRoundCorner();
   if (corner.cx == 0 && corner.cy == 0) return;
+  // The outline at device pixels, its corners as large as the scale makes them.
   const double scale = Platform::UiScale();
-  Platform::SetWindowRegion(GetHWND(), Platform::RoundRectRegionSpans(
-                                           Platform::GetDeviceWidth(GetHWND()), Platform::GetDeviceHeight(GetHWND()),
-                                           static_cast<int>(std::lround(corner.cx * scale)),
-                                           static_cast<int>(std::lround(corner.cy * scale))));
+  Platform::SetWindowRegion(GetHWND(), Platform::RoundRectRegionSpans(Platform::GetDeviceWidth(GetHWND()),
+                                                                      Platform::GetDeviceHeight(GetHWND()),
+                                                                      Platform::ToDevicePixels(corner.cx, scale),
+                                                                      Platform::ToDevicePixels(corner.cy, scale)));
 }
 
 std::intptr_t WindowImplBase::OnChar(std::uintptr_t wParam, std::intptr_t, bool& handled) {

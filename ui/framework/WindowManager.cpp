@@ -180,9 +180,18 @@ const CFont& CWindowManager::GetFont(int id) const {
 
 const CFont& CWindowManager::GetDefaultFont() const { return *defaultFont_; }
 
+void CWindowManager::SetScale(double scale) {
+  if (!(scale > 0) || scale == scale_) return;
+  scale_ = scale;
+  images_.SetBudget(static_cast<std::size_t>(CImageCache::kDefaultBudget * scale * scale));
+  images_.Clear();
+  NeedUpdate();
+}
+
 std::shared_ptr<CImage> CWindowManager::GetImage(std::wstring_view name, std::uint32_t mask) {
   if (const std::shared_ptr<CImage>* cached = images_.Find(name)) return *cached;
-  std::shared_ptr<CImage> image = resources_->LoadImage(name, mask);
+  std::shared_ptr<CImage> image = resources_->LoadImage(name, mask, GetImageScale());
+  if (image && image->Density() != scale_) image = image->Resampled(scale_);
   images_.Put(name, image);
   return image;
 }
@@ -405,7 +414,7 @@ void CWindowManager::Paint(cairo_t* cr, const Rect& area) {
   const Rect clipped = area.Intersect({0, 0, clientSize_.cx, clientSize_.cy});
   if (clipped.IsEmpty()) return;
   cairo_save(cr);
-  cairo_rectangle(cr, clipped.left, clipped.top, clipped.Width(), clipped.Height());
+  Render::RectanglePath(cr, clipped);
   cairo_clip(cr);
   root_->DoPaint(cr, clipped);
   PaintFocusMark(cr);
@@ -424,7 +433,7 @@ std::vector<Rect> CWindowManager::PaintDirty(cairo_surface_t* surface) {
   cairo_t* cr = cairo_create(surface);
   for (const Rect& rc : rects) {
     cairo_save(cr);
-    cairo_rectangle(cr, rc.left, rc.top, rc.Width(), rc.Height());
+    Render::RectanglePath(cr, rc);
     cairo_clip(cr);
     cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
     cairo_paint(cr);

@@ -90,6 +90,14 @@ class CWindowManager {
   const CFont& GetFont(int id) const;
   const CFont& GetDefaultFont() const;
 
+  // The scale of the surface the window is painted on: device pixels per
+  // layout unit. Above 1 images come from their double-density entries;
+  // each image is brought to the scale's density once, when it is loaded,
+  // and the image cache's budget grows with the square of the scale.
+  void SetScale(double scale);
+  double GetScale() const { return scale_; }
+  int GetImageScale() const { return scale_ > 1.0 ? 2 : 1; }
+
   // Images by name, decoded on first use and kept while they fit the cache's
   // budget (a missing image is remembered as missing).
   std::shared_ptr<CImage> GetImage(std::wstring_view name, std::uint32_t mask = 0);
@@ -226,6 +234,7 @@ class CWindowManager {
   std::uint32_t focusBorderColor_ = 0xFF3B6FD8;
   std::uint32_t selectedColor_ = 0xFFC5D9FF;
 
+  double scale_ = 1.0;
   std::map<int, std::unique_ptr<CFont>> fonts_;
   std::unique_ptr<CFont> defaultFont_;
   CImageCache images_;

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/UiScale.h"
 #include "ui/framework/Image.h"
 #include "ui/framework/Render.h"
 
@@ -100,6 +101,16 @@ bool ShadowSettings::SetColor(std::uint32_t color) {
   return true;
 }
 
+ShadowSettings ShadowSettings::Scaled(double scale) const {
+  const auto times = [scale](int value) { return Platform::ToDevicePixels(value, scale); };
+  ShadowSettings out = *this;
+  out.size_ = times(size_);
+  out.sharpness_ = times(sharpness_);
+  out.xOffset_ = times(xOffset_);
+  out.yOffset_ = times(yOffset_);
+  return out;
+}
+
 cairo_surface_t* ShadowBitmap::CreateSurface() {
   if (Empty() || cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, width) != width * 4) return nullptr;
   return cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(pixels.data()), CAIRO_FORMAT_ARGB32,
@@ -173,19 +184,22 @@ ShadowBitmap ComputeShadow(SkinUI::Size owner, std::span<const RowSpan> outline,
 }
 
 ShadowBitmap DrawImageShadow(SkinUI::Size owner, const SkinUI::CImage& image, const SkinUI::Rect& corner,
-                             const SkinUI::Rect& holeOffset) {
+                             const SkinUI::Rect& holeOffset, double scale) {
   const auto positive = [](const SkinUI::Rect& rc) {
     return SkinUI::Rect{std::max(rc.left, 0), std::max(rc.top, 0), std::max(rc.right, 0), std::max(rc.bottom, 0)};
   };
+  const auto device = [scale](int units) { return Platform::ToDevicePixels(units, scale); };
   const SkinUI::Rect c = positive(corner), hole = positive(holeOffset);
-  ShadowBitmap bitmap = Blank(owner.cx + c.left + c.right, owner.cy + c.top + c.bottom, {-c.left, -c.top});
+  const SkinUI::Size whole{owner.cx + c.left + c.right, owner.cy + c.top + c.bottom};
+  ShadowBitmap bitmap = Blank(device(whole.cx), device(whole.cy), {-device(c.left), -device(c.top)});
   if (bitmap.Empty() || owner.cx <= 0 || owner.cy <= 0) return bitmap;
   cairo_surface_t* surface = bitmap.CreateSurface();
   if (surface == nullptr) return bitmap;
+  cairo_surface_set_device_scale(surface, scale, scale);
   cairo_t* cr = cairo_create(surface);
   SkinUI::Render::ImageDraw how;
-  how.dest = {0, 0, bitmap.width, bitmap.height};
-  how.source = {0, 0, image.Width(), image.Height()};
+  how.dest = {0, 0, whole.cx, whole.cy};
+  how.source = {0, 0, image.LayoutWidth(), image.LayoutHeight()};
   how.corner = {c.left + hole.left, c.top + hole.top, c.right + hole.right, c.bottom + hole.bottom};
   how.hole = true;
   SkinUI::Render::DrawImage(cr, image, how);

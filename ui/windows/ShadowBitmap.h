@@ -39,6 +39,11 @@ class ShadowSettings {
   bool SetPosition(int x, int y);
   bool SetColor(std::uint32_t color);
 
+  // The settings for a window drawn at the scale: size, sharpness and offsets
+  // multiplied (beyond their ranges where the scale takes them), darkness and
+  // colour as they are.
+  ShadowSettings Scaled(double scale) const;
+
  private:
   int size_ = 0;
   int sharpness_ = 5;
@@ -75,5 +80,7 @@ ShadowBitmap ComputeShadow(SkinUI::Size owner, std::span<const Platform::RowSpan
 
 // The shadow drawn from an image: the image as a nine-grid over the owner
 // grown by `corner`, with margins corner + holeOffset and the centre left out.
+// The owner's size and the margins are layout units; the bitmap has the
+// scale's device pixels.
 ShadowBitmap DrawImageShadow(SkinUI::Size owner, const SkinUI::CImage& image, const SkinUI::Rect& corner,
-                             const SkinUI::Rect& holeOffset);
+                             const SkinUI::Rect& holeOffset, double scale = 1);

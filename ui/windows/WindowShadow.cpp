@@ -1,7 +1,6 @@
 #include "ui/windows/WindowShadow.h"
 
-#include <cmath>
-
+#include "platform/UiScale.h"
 #include "platform/Window.h"
 #include "platform/WindowRegion.h"
 #include "ui/framework/WindowImplBase.h"
@@ -80,22 +79,24 @@ bool CWindowShadow::SetImage(const std::wstring& image, const SkinUI::Rect& corn
 }
 
 // The bitmap at the owner's device size, from its region (a window without
-// one gets a transparent shadow) or its shadow image.
+// one gets a transparent shadow) or its shadow image; its sizes and offsets
+// grow with the scale as the window does.
 void CWindowShadow::Update() {
   if (owner_ == nullptr) return;
   const Platform::WindowId window = owner_->GetHWND();
-  const SkinUI::Size device{Platform::GetDeviceWidth(window), Platform::GetDeviceHeight(window)};
+  const double scale = Platform::UiScale();
   if (image_) {
-    bitmap_ = DrawImageShadow(device, *image_, imageCorner_, imageHoleOffset_);
+    const Platform::Rect bounds = Platform::GetWindowRect(window);
+    bitmap_ = DrawImageShadow({bounds.Width(), bounds.Height()}, *image_, imageCorner_, imageHoleOffset_, scale);
   } else {
+    const SkinUI::Size device{Platform::GetDeviceWidth(window), Platform::GetDeviceHeight(window)};
     const SkinUI::Size corner = owner_->GetManager().GetRoundCorner();
     std::vector<Platform::RowSpan> outline;
     if (corner.cx != 0 || corner.cy != 0) {
-      const double scale = Platform::UiScale();
-      outline = Platform::RoundRectRegionSpans(device.cx, device.cy, static_cast<int>(std::lround(corner.cx * scale)),
-                                               static_cast<int>(std::lround(corner.cy * scale)));
+      outline = Platform::RoundRectRegionSpans(device.cx, device.cy, Platform::ToDevicePixels(corner.cx, scale),
+                                               Platform::ToDevicePixels(corner.cy, scale));
     }
-    bitmap_ = ComputeShadow(device, outline, settings_);
+    bitmap_ = ComputeShadow(device, outline, settings_.Scaled(scale));
   }
   ++updates_;
   cairo_surface_t* surface = bitmap_.CreateSurface();
