@@ -100,7 +100,7 @@ foreach(i RANGE 0 24)
 endforeach()
 
 # Start and custom pages.
-velmora_skin_image(res/mainWnd/logo.png logo.svg.in 170 120)
+velmora_skin_image(res/mainWnd/Logo.png logo.svg.in 170 120)
 velmora_skin_image(res/mainWnd/backBtn1.png backButton.svg.in 64 30 FILL ${ACCENT_TINT} FILL_OPACITY 0 INK ${INK_SOFT})
 velmora_skin_image(res/mainWnd/backBtn2.png backButton.svg.in 64 30 FILL ${ACCENT_TINT} FILL_OPACITY 1 INK ${ACCENT_HOT})
 velmora_skin_image(res/mainWnd/backBtn3.png backButton.svg.in 64 30 FILL ${ACCENT_TINT_DEEP} FILL_OPACITY 1 INK ${ACCENT_DARK})

@@ -69,7 +69,7 @@ const Entry kEntries[] = {
     {"res/mainWnd/installBtnAnimate/022.png", 200, 200},
     {"res/mainWnd/installBtnAnimate/023.png", 200, 200},
     {"res/mainWnd/installBtnAnimate/024.png", 200, 200},
-    {"res/mainWnd/logo.png", 170, 120},
+    {"res/mainWnd/Logo.png", 170, 120},
     {"res/mainWnd/backBtn1.png", 64, 30},
     {"res/mainWnd/backBtn2.png", 64, 30},
     {"res/mainWnd/backBtn3.png", 64, 30},
@@ -182,8 +182,8 @@ TEST(ResourcesSkinArchive, ImagesDecodeAtTheirSize) {
 }
 
 // The archive is decompressed in its order, and a window waits only for what
-// it shows: the first page's entries at scale 1 come before every 2x entry,
-// and at scale 2 before the animation's 2x frames.
+// it shows: the first page's entries at scale 1 come before the animation's
+// frames and every 2x entry, and at scale 2 before the animation's 2x frames.
 TEST(ResourcesSkinArchive, WhatTheFirstPageShowsComesBeforeTheOtherDensityAndTheAnimation) {
   const std::vector<std::string>& order = EmbeddedSkin().order;
   const auto position = [&](const std::string& name) {
@@ -193,11 +193,12 @@ TEST(ResourcesSkinArchive, WhatTheFirstPageShowsComesBeforeTheOtherDensityAndThe
     return std::find_if(order.begin(), order.end(), [&](const std::string& n) { return n.starts_with(prefix); }) -
            order.begin();
   };
-  const char* page[] = {"res/mainWnd/bg1.png",      "res/mainWnd/logo.png",   "res/mainWnd/installBtn1.png",
+  const char* page[] = {"res/mainWnd/bg1.png",      "res/mainWnd/Logo.png",   "res/mainWnd/installBtn1.png",
                         "res/mainWnd/customeBtn1.png", "res/common/minbtn1.png", "res/common/closebtn1.png"};
   ASSERT_LT(position("mainWnd.xml"), first("~"));
   for (const char* name : page) {
     SCOPED_TRACE(name);
+    ASSERT_LT(position(name), first("res/mainWnd/installBtnAnimate/"));
     ASSERT_LT(position(name), first("~"));
     ASSERT_LT(position(DoubleDensity(name)), first("~res/~mainWnd/~installBtnAnimate/"));
   }
