@@ -72,6 +72,8 @@ int main(int argc, char** argv) {
                  error.c_str());
     return kExitNoDisplay;
   }
+  // A screen of scale 1 never shows the skin's double-density pictures.
+  if (Platform::UiScale() <= 1.0) SkinUI::CSkinResources::Process().DropDoubleDensity();
   InstallBuiltinTexts();
   {
     CMainWnd window;

@@ -1,5 +1,10 @@
 #include "platform/Resources.h"
 
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdint>
+
 // Defined by the library that holds the table; weak, so that programs without
 // one link and find nothing.
 extern "C" const Platform::ResourceEntry* velmora_resource_table(std::size_t* count) __attribute__((weak));
@@ -53,6 +58,14 @@ std::vector<IconImage> ReadIconGroup(std::span<const std::uint8_t> bytes) {
     images.push_back({entry[0] == 0 ? 256 : entry[0], entry[1] == 0 ? 256 : entry[1], bytes.subspan(offset, size)});
   }
   return images;
+}
+
+void ReleaseResourcePages(std::span<const std::uint8_t> bytes) {
+  // Only whole pages inside the resource: its neighbours stay as they are.
+  const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+  const auto begin = (reinterpret_cast<std::uintptr_t>(bytes.data()) + page - 1) / page * page;
+  const auto end = (reinterpret_cast<std::uintptr_t>(bytes.data() + bytes.size())) / page * page;
+  if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_DONTNEED);
 }
 
 }  // namespace Platform

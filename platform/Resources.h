@@ -39,6 +39,11 @@ struct ResourceEntry {
 // names match ignoring ASCII letter case, as resource type names do on Windows.
 std::span<const std::uint8_t> FindResource(std::wstring_view type, int id);
 
+// The resource's memory goes back to the system; the bytes stay readable and
+// are read from the program file again when next touched. For resources read
+// once at start, such as the skin.
+void ReleaseResourcePages(std::span<const std::uint8_t> bytes);
+
 // Every entry of the linked table (empty without one).
 std::span<const ResourceEntry> ResourceTable();
 

@@ -168,6 +168,36 @@ TEST(SkinArchive, InTheBackgroundEveryEntryComesOutAndTheArchiveMayGoAtAnyTime) 
   EXPECT_FALSE(CSkinArchive::OpenInBackground(garbage, false)->WaitForDatabase());
 }
 
+// A screen of scale 1 keeps no double-density picture, whether the archive
+// has decoded it before the screen said so or not; the others stay.
+TEST(SkinResources, DoubleDensityEntriesCanBePassedOver) {
+  EXPECT_TRUE(SkinUI::IsDoubleDensityName(L"~res\\~mainWnd\\bg1@2x.png"));
+  EXPECT_TRUE(SkinUI::IsDoubleDensityName(L"a@2x"));
+  EXPECT_FALSE(SkinUI::IsDoubleDensityName(L"res/mainWnd/bg1.png"));
+  EXPECT_FALSE(SkinUI::IsDoubleDensityName(L"res/x@2x.d/bg1.png"));
+
+  TempDir skin, work;
+  skin.Write("res/a.png", SkinTest::SolidPng(2, 2, 0xFF0000FF));
+  skin.Write("~res/a@2x.png", SkinTest::SolidPng(4, 4, 0xFF0000FF));
+  skin.Write("~res/~sub/b@2x.png", SkinTest::SolidPng(4, 4, 0xFF0000FF));
+  const std::vector<std::uint8_t> bytes = SkinTest::Pack7z(skin, work);
+  for (const bool before : {true, false}) {
+    SCOPED_TRACE(before);
+    SkinUI::CSkinResources resources;
+    if (before) resources.DropDoubleDensity();
+    resources.PrepareArchive(bytes);
+    ASSERT_TRUE(resources.SetResourceArchive(bytes));
+    if (!before) {
+      EXPECT_EQ(resources.GetArchive()->Entries().size(), 3u);  // all of them out
+      resources.DropDoubleDensity();
+    }
+    EXPECT_TRUE(resources.GetArchive()->Find(L"res/a.png"));
+    EXPECT_FALSE(resources.GetArchive()->Find(L"~res/a@2x.png"));
+    EXPECT_FALSE(resources.GetArchive()->Find(L"~res/~sub/b@2x.png"));
+    EXPECT_NE(resources.LoadImage(L"res\\a.png", 0, 2), nullptr);  // the 1x picture, enlarged
+  }
+}
+
 TEST(SkinResources, FolderSourceOutcomes) {
   TempDir dir;
   dir.Write("a.xml", "<Window/>");

@@ -4,7 +4,7 @@
 // button).
 //
 //   skin-show [--archive FILE.7z | --folder DIR] --layout NAME [--page N] [--close-after MS]
-//   skin-show [--archive FILE.7z | --folder DIR] --dialog NAME [--text TEXT] [--caption TEXT]
+//   skin-show [--archive FILE.7z | --folder DIR] --dialog NAME [--text TEXT] [--caption TEXT] [--alone]
 //
 // --close-after closes the layout's window that many milliseconds after it
 // was shown (for profiling a whole run).
@@ -32,7 +32,7 @@ namespace {
 int Usage() {
   std::fputs(
       "usage: skin-show [--archive FILE.7z | --folder DIR] --layout NAME [--page N] [--close-after MS]\n"
-      "       skin-show [--archive FILE.7z | --folder DIR] --dialog NAME [--text TEXT] [--caption TEXT]\n",
+      "       skin-show [--archive FILE.7z | --folder DIR] --dialog NAME [--text TEXT] [--caption TEXT] [--alone]\n",
       stderr);
   return 2;
 }
@@ -76,6 +76,10 @@ int main(int argc, char** argv) {
   std::map<std::string, std::string> options;
   for (int i = 1; i < argc; ++i) {
     const std::string flag = argv[i];
+    if (flag == "--alone") {
+      options[flag] = "";
+      continue;
+    }
     if (flag.rfind("--", 0) != 0 || i + 1 >= argc) return Usage();
     options[flag] = argv[++i];
   }
@@ -120,11 +124,13 @@ int main(int argc, char** argv) {
     return 0;
   }
 
-  // The dialog's owner: the main window's size, as in the installer.
+  // The dialog's owner: the main window's size, as in the installer (none with --alone).
   CLayoutWindow owner(configure("mainWnd.xml"), -1);
-  if (owner.Create(0, L"Velmora") == 0) return 1;
-  owner.CenterWindow();
-  owner.ShowWindow();
+  if (!options.contains("--alone")) {
+    if (owner.Create(0, L"Velmora") == 0) return 1;
+    owner.CenterWindow();
+    owner.ShowWindow();
+  }
   std::optional<std::wstring> text, caption;
   if (options.contains("--text")) text = Platform::Utf8ToWide(options["--text"]);
   if (options.contains("--caption")) caption = Platform::Utf8ToWide(options["--caption"]);

@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "app/Log.h"
+#include "platform/Resources.h"
 #include "platform/Text.h"
 #include "ui/framework/AttributeValue.h"
 
@@ -51,10 +52,12 @@ std::unique_ptr<CSkinArchive> CSkinArchive::OpenInBackground(std::span<const std
     bytes = result->copy_;
   }
   CSkinArchive* archive = result.get();
-  archive->thread_ = std::thread([archive, bytes] {
+  archive->thread_ = std::thread([archive, bytes, outliveArchive] {
     archive->Decompress(bytes);
-    // A copy of the compressed bytes is no longer needed.
+    // The compressed bytes are not needed again: a copy goes, and the pages
+    // of a program's resource go back to the system.
     std::vector<std::uint8_t>().swap(archive->copy_);
+    if (outliveArchive) Platform::ReleaseResourcePages(bytes);
   });
   return result;
 }
@@ -67,9 +70,17 @@ CSkinArchive::~CSkinArchive() {
 void CSkinArchive::Publish(Entry entry) {
   {
     const std::lock_guard<std::mutex> lock(mutex_);
+    if (drop_ && drop_(entry.name)) return;
     entries_.push_back(std::move(entry));
   }
   changed_.notify_all();
+}
+
+void CSkinArchive::DropEntries(std::function<bool(std::wstring_view)> drop) {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  drop_ = std::move(drop);
+  for (Entry& e : entries_)
+    if (drop_(e.name)) std::vector<std::uint8_t>().swap(e.bytes);
 }
 
 void CSkinArchive::Finish(bool databaseRead) {
@@ -172,7 +183,8 @@ std::optional<CSkinArchive::Found> CSkinArchive::Find(std::wstring_view name) co
   for (std::size_t checked = 0;; changed_.wait(lock)) {
     for (; checked < entries_.size(); ++checked) {
       const Entry& e = entries_[checked];
-      if (e.nameLength == wanted.size() + 1 && EqualsIgnoringCase(e.name, wanted)) return Found{e.index, e.size};
+      if (e.nameLength == wanted.size() + 1 && EqualsIgnoringCase(e.name, wanted) && !(drop_ && drop_(e.name)))
+        return Found{e.index, e.size};
     }
     if (done_) return std::nullopt;
   }

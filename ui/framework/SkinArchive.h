@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -55,6 +56,11 @@ class CSkinArchive {
   CSkinArchive& operator=(const CSkinArchive&) = delete;
 
   bool WaitForDatabase() const;
+  // Entries the program will never ask for (the pictures of another screen
+  // density): those the predicate names are passed over as if the archive
+  // had none; the bytes of any already out are released. On the thread that
+  // reads the entries, before it takes any of those.
+  void DropEntries(std::function<bool(std::wstring_view name)> drop);
   // "\" counts as "/", letter case is ignored; the first match in archive
   // order wins. Waits until the entry is out, or all are.
   std::optional<Found> Find(std::wstring_view name) const;
@@ -77,6 +83,7 @@ class CSkinArchive {
   mutable std::mutex mutex_;
   mutable std::condition_variable changed_;
   std::deque<Entry> entries_;  // an entry never moves once published
+  std::function<bool(std::wstring_view)> drop_;
   bool databaseKnown_ = false;
   bool databaseRead_ = false;
   bool done_ = false;

@@ -63,6 +63,7 @@ bool CSkinResources::SetResourceArchive(std::span<const std::uint8_t> bytes) {
   if (zipName_ == kMemoryArchiveName) return archive_ != nullptr;
   zipName_ = kMemoryArchiveName;
   archive_ = prepared_ ? std::move(prepared_) : CSkinArchive::OpenInBackground(bytes, false);
+  if (dropDoubleDensity_) archive_->DropEntries(IsDoubleDensityName);
   if (!archive_->WaitForDatabase()) archive_.reset();
   ++openCount_;
   return archive_ != nullptr;
@@ -71,6 +72,13 @@ bool CSkinResources::SetResourceArchive(std::span<const std::uint8_t> bytes) {
 void CSkinResources::PrepareArchive(std::span<const std::uint8_t> bytes) {
   if (zipName_ == kMemoryArchiveName || prepared_) return;
   prepared_ = CSkinArchive::OpenInBackground(bytes, true);
+  if (dropDoubleDensity_) prepared_->DropEntries(IsDoubleDensityName);
+}
+
+void CSkinResources::DropDoubleDensity() {
+  dropDoubleDensity_ = true;
+  for (CSkinArchive* archive : {archive_.get(), prepared_.get()})
+    if (archive) archive->DropEntries(IsDoubleDensityName);
 }
 
 std::wstring CSkinResources::OnDisk(std::wstring_view name) const {
@@ -160,6 +168,13 @@ std::wstring DoubleDensityName(std::wstring_view name) {
   out += L"@2x";
   out += name.substr(extension);
   return out;
+}
+
+bool IsDoubleDensityName(std::wstring_view name) {
+  const std::size_t file = name.find_last_of(L"\\/");
+  const std::wstring_view base = file == std::wstring_view::npos ? name : name.substr(file + 1);
+  const std::size_t dot = base.rfind(L'.');
+  return base.substr(0, dot == std::wstring_view::npos ? base.size() : dot).ends_with(L"@2x");
 }
 
 std::shared_ptr<CImage> CSkinResources::LoadImage(std::wstring_view name, std::uint32_t mask, int scale) const {

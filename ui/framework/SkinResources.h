@@ -42,6 +42,9 @@ class CSkinResources {
   // decompressing it overlaps the program's other start-up work; the next
   // SetResourceArchive takes this archive. The bytes must outlive it.
   void PrepareArchive(std::span<const std::uint8_t> bytes);
+  // The screen needs only single-density pictures: the skin's double-density
+  // entries are passed over instead of kept (those already out stay).
+  void DropDoubleDensity();
   const std::wstring& GetResourceZip() const { return zipName_; }
   const CSkinArchive* GetArchive() const { return archive_.get(); }
   // How many times an archive was actually opened (the once-only rule).
@@ -62,6 +65,7 @@ class CSkinResources {
   std::unique_ptr<CSkinArchive> archive_;
   std::unique_ptr<CSkinArchive> prepared_;
   int openCount_ = 0;
+  bool dropDoubleDensity_ = false;
 };
 
 // The name of an image's double-density entry: "~" before every folder name
@@ -71,6 +75,8 @@ class CSkinResources {
 // sub-folders, so a first page's images are decompressed before the
 // animation's frames.
 std::wstring DoubleDensityName(std::wstring_view name);
+// True for a name of that form ("@2x" before the extension).
+bool IsDoubleDensityName(std::wstring_view name);
 
 // Decodes layout bytes: UTF-8 (BOM optional), UTF-16 (BOM required) or the
 // ANSI code page. False for UTF-16 without a byte-order mark.
