@@ -101,11 +101,24 @@ bool NativeWindow::Create(const WindowParams& params) {
   gc_ = XCreateGC(x, window_, 0, nullptr);
   XDefineCursor(x, window_, d.CursorFor(PointerShape::Arrow));
   SetProperties(params);
-  content_ = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, deviceWidth_, deviceHeight_);
-  cairo_surface_set_device_scale(content_, d.Scale(), d.Scale());
+  content_ = NewContent();
   // A new window has nothing on it yet.
   RequestPaint(id_);
   return AllocateBuffers();
+}
+
+// The surface the window is painted into, at its device size. Its memory is
+// touched at once: a fresh surface is backed by pages the system hands out
+// on first use, and the first paint (which waits for the skin meanwhile
+// anyway) should not pay for them.
+cairo_surface_t* NativeWindow::NewContent() const {
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, deviceWidth_, deviceHeight_);
+  if (unsigned char* data = cairo_image_surface_get_data(surface)) {
+    std::memset(data, 0, static_cast<std::size_t>(cairo_image_surface_get_stride(surface)) * deviceHeight_);
+    cairo_surface_mark_dirty(surface);
+  }
+  cairo_surface_set_device_scale(surface, D().Scale(), D().Scale());
+  return surface;
 }
 
 // The input context, made when the window first takes the keyboard.
@@ -248,8 +261,7 @@ void NativeWindow::Resize(int width, int height) {
   deviceWidth_ = std::max(1, d.ToDevice(width));
   deviceHeight_ = std::max(1, d.ToDevice(height));
   cairo_surface_destroy(content_);
-  content_ = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, deviceWidth_, deviceHeight_);
-  cairo_surface_set_device_scale(content_, d.Scale(), d.Scale());
+  content_ = NewContent();
   margins_ = WantedMargins();
   XResizeWindow(d.X(), window_, static_cast<unsigned>(deviceWidth_ + margins_.left + margins_.right),
                 static_cast<unsigned>(deviceHeight_ + margins_.top + margins_.bottom));

@@ -76,6 +76,7 @@ class NativeWindow {
 
   void SetProperties(const WindowParams& params);
   void EnsureInputContext();
+  cairo_surface_t* NewContent() const;
   void SetNormalHints();
   void UpdateFrameExtents();
   Margins WantedMargins() const;
