@@ -39,7 +39,7 @@ void CInputRouter::SetHot(CControlUI* control) {
 }
 
 void CInputRouter::OnMouseMove(Point pt) {
-  mouse_.store(pt, std::memory_order_relaxed);
+  mouse_.store(PackPoint(pt), std::memory_order_relaxed);
   pointerInside_ = true;
   SetHot(manager_.FindControl(pt));
   SendEvent(captured_ ? captured_ : hover_, EventType::MouseMove);
@@ -71,7 +71,7 @@ void CInputRouter::OnButtonDown(Point pt, unsigned modifiers) {
 }
 
 void CInputRouter::OnButtonUp(Point pt, unsigned modifiers) {
-  mouse_.store(pt, std::memory_order_relaxed);
+  mouse_.store(PackPoint(pt), std::memory_order_relaxed);
   CControlUI* target = captured_;
   captured_ = nullptr;
   SendEvent(target, EventType::ButtonUp, 0, 0, modifiers);
@@ -80,7 +80,7 @@ void CInputRouter::OnButtonUp(Point pt, unsigned modifiers) {
 }
 
 bool CInputRouter::OnMouseWheel(Point pt, int notches) {
-  mouse_.store(pt, std::memory_order_relaxed);
+  mouse_.store(PackPoint(pt), std::memory_order_relaxed);
   CControlUI* overlay = manager_.FindOverlay(pt);
   return SendEvent(overlay ? overlay : manager_.FindControl(pt), EventType::ScrollWheel, 0, notches);
 }

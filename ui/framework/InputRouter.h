@@ -34,7 +34,7 @@ class CInputRouter {
   void OnNativeFocus(bool focused);
 
   // The last pointer position; any thread may read it (queued notifications carry it).
-  Point MousePos() const { return mouse_.load(std::memory_order_relaxed); }
+  Point MousePos() const { return UnpackPoint(mouse_.load(std::memory_order_relaxed)); }
   CControlUI* Hot() const { return hover_; }
   CControlUI* Captured() const { return captured_; }
   CControlUI* Focus() const { return focus_; }
@@ -64,7 +64,15 @@ class CInputRouter {
   void SetHot(CControlUI* control);
 
   CWindowManager& manager_;
-  std::atomic<Point> mouse_;
+  // Packed in one word: an atomic struct of two ints needs libatomic under clang.
+  static std::uint64_t PackPoint(Point pt) {
+    return std::uint64_t(std::uint32_t(pt.x)) << 32 | std::uint32_t(pt.y);
+  }
+  static Point UnpackPoint(std::uint64_t v) {
+    return {static_cast<int>(static_cast<std::uint32_t>(v >> 32)), static_cast<int>(static_cast<std::uint32_t>(v))};
+  }
+
+  std::atomic<std::uint64_t> mouse_{0};
   bool pointerInside_ = false;
   bool nativeFocus_ = false;
   bool keyboardMode_ = false;
