@@ -100,6 +100,9 @@ Run Measure(TestSupport::TestDisplay& d, const std::vector<std::string>& command
         break;
       }
     }
+    // Looking without a pause would keep a core and the X server busy: on a
+    // small machine that is time taken from the program being measured.
+    usleep(1000);
   }
   run.peakMiB = StatusKb(pid, "VmHWM:") / 1024.0;
   if (cpuSeconds > 0 && run.firstFrameMs >= 0) {
