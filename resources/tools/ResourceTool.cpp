@@ -2,6 +2,8 @@
 //   velmora_resource_tool icon <out.ico> <png>...   packs PNG images into an
 //       icon file (ICONDIR, one 16-byte entry per image, then the PNG data)
 //   velmora_resource_tool version <out.txt>         writes the version record
+//   velmora_resource_tool png <file.png>...         re-encodes rendered pictures
+//       in place for the skin archive (see PngRepack.h)
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -12,6 +14,7 @@
 #include <vector>
 
 #include "resources/VersionInfo.h"
+#include "resources/tools/PngRepack.h"
 
 namespace {
 
@@ -90,15 +93,31 @@ int PackIcon(int count, char** paths, const char* outPath) {
   return Write(outPath, out.data(), out.size()) ? 0 : 1;
 }
 
+int RepackPngs(int count, char** paths) {
+  for (int i = 0; i < count; ++i) {
+    std::ifstream in(paths[i], std::ios::binary);
+    const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::vector<std::uint8_t> packed;
+    std::string error;
+    if (!Resources::RepackPng(bytes, packed, error)) {
+      std::cerr << paths[i] << ": " << error << "\n";
+      return 1;
+    }
+    if (packed != bytes && !Write(paths[i], packed.data(), packed.size())) return 1;
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const std::string command = argc > 1 ? argv[1] : "";
   if (command == "icon" && argc > 3) return PackIcon(argc - 3, argv + 3, argv[2]);
+  if (command == "png" && argc > 2) return RepackPngs(argc - 2, argv + 2);
   if (command == "version" && argc == 3) {
     const std::string record = Resources::FormatVersionRecord();
     return Write(argv[2], record.data(), record.size()) ? 0 : 1;
   }
-  std::cerr << "usage: velmora_resource_tool icon <out.ico> <png>... | version <out.txt>\n";
+  std::cerr << "usage: velmora_resource_tool icon <out.ico> <png>... | version <out.txt> | png <file.png>...\n";
   return 2;
 }
