@@ -204,6 +204,27 @@ TEST_F(MainWndTest, AFailedPackageInstallerResetsTheBarFrom70AndShowsTheStartPag
   }
 }
 
+// The package installer's message opens a dialog in the middle of the
+// installation; what arrives while it is open moves the window behind it.
+TEST_F(MainWndTest, EventsArrivingWhileAMessageIsOpenAreHandledBehindIt) {
+  Open();
+  Control<SkinUI::CTabLayoutUI>(L"mainTabLt")->SelectItem(CMainWnd::kPageProgress);
+  UiScript script;
+  script.Do("a message", [&] { Post(IST_CODE_MESSAGE, 0, L"请关闭其他程序后继续"); })
+      .Then("MessageBox1Wnd shows", [&] { return screen_->DialogShows("MessageBox1Wnd"); })
+      .Do("progress", [&] { Post(DL_CODE_PROGRESS, 0.5); })
+      .Then("the bar moves behind the open dialog",
+            [&] { return Bar() == 35 && ProgressText() == L"正在安装中:35%，请稍候..."; })
+      .Then("the dialog is still open", [&] { return screen_->DialogShows("MessageBox1Wnd"); }, 0ms)
+      .Do("click okBtn", [&] { EXPECT_TRUE(screen_->ClickInDialog(L"MessageBox1Wnd.xml", L"okBtn", 0ms)); });
+  script.Start();
+  ASSERT_TRUE(PumpUntil([&] { return script.Done() && !screen_->DialogShows("MessageBox1Wnd"); }))
+      << script.Failure();
+  EXPECT_EQ(window_->CurrentPage(), CMainWnd::kPageProgress);
+  EXPECT_EQ(Bar(), 35);
+  EXPECT_TRUE(Shows(CMainWnd::kPageProgress));
+}
+
 // ---- The whole road ----
 
 TEST_F(MainWndTest, OneClickInstallsRecordsAndTheFinishButtonStartsTheProduct) {
