@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -228,9 +229,18 @@ TEST_F(MainWndTest, EventsArrivingWhileAMessageIsOpenAreHandledBehindIt) {
 // ---- The whole road ----
 
 TEST_F(MainWndTest, OneClickInstallsRecordsAndTheFinishButtonStartsTheProduct) {
+  // The package's body waits until the progress page has been seen: over
+  // loopback the whole installation can otherwise end before a look.
+  const auto seen = std::make_shared<std::atomic<bool>>(false);
+  server_.SetRule(final_, [seen](const TestServer::RequestInfo& request) {
+    if (request.method == "GET") TestSupport::WaitUntil([&] { return seen->load(); }, 30s);
+    return TestServer::Behaviour{};
+  });
   Open();
   screen_->Click(L"defaultInstallBtn");
-  ASSERT_TRUE(Shows(CMainWnd::kPageProgress));
+  const bool progressShown = Shows(CMainWnd::kPageProgress);
+  *seen = true;
+  ASSERT_TRUE(progressShown);
   ASSERT_TRUE(Shows(CMainWnd::kPageFinish, 60s));
   EXPECT_EQ(Bar(), 100);
 
