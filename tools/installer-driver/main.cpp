@@ -76,7 +76,10 @@ int main(int argc, char** argv) {
   // The pointer stays on the button until the click has been taken: a window
   // manager that focuses on click holds the release back until then.
   screen.Click(L"defaultInstallBtn");
-  if (!screen.WaitForPage(2, 30s)) return Fail("the progress page did not show", pid);
+  // From a fast server the installation may be over before the progress page is seen.
+  int page = -1;
+  if (!TestSupport::WaitUntil([&] { return (page = screen.CurrentPage()) == 2 || page == 3; }, 30s))
+    return Fail("the progress page did not show", pid);
   screen.MovePointerAway();
   // A picture once the bar has visibly moved, or at the last moment it shows.
   TestSupport::WaitUntil([&] { return screen.ProgressFill() >= 0.25 || screen.CurrentPage() != 2; }, 120s);
@@ -84,6 +87,8 @@ int main(int argc, char** argv) {
   if (screen.CurrentPage() == 2) {
     screen.SavePng(progress);
     std::printf("progress page: %s\n", progress.c_str());
+  } else {
+    std::printf("progress page: over before a picture could be taken\n");
   }
 
   if (!screen.WaitForPage(3, 300s)) return Fail("the finish page did not show", pid);
